@@ -1,0 +1,114 @@
+#include "app/analysis_sequence.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "fileio/error_report.hpp"
+#include "fileio/float_environment.hpp"
+#include "section/discretisation.hpp"
+#include "section/section_response.hpp"
+#include "solution/characteristic_points.hpp"
+#include "solution/equilibrium.hpp"
+
+namespace mphi {
+namespace {
+
+constexpr double single_tolerance = static_cast<double>(1e-5f);
+constexpr double single_tenth = static_cast<double>(0.1f);
+
+[[noreturn]] void no_equilibrium(const std::string& where, search_status status, double residual) {
+    char amount[32];
+    {
+        traps_held held;
+        std::snprintf(amount, sizeof amount, "%.6g", residual);
+    }
+    const char* why = status == search_status::step_limit
+                          ? "no balance after 10000 steps"
+                          : "the step no longer changes the reference strain";
+    runtime_error_report('M', 6300, {}, {},
+                         "no equilibrium " + where + ": the axial load cannot be balanced (" +
+                             why + ", residual force " + amount + " N)");
+}
+
+}  // namespace
+
+std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
+                                                    double yield_curvature) {
+    std::array<double, n_curve_points> phi{};
+    phi[0] = 0;
+    phi[1] = 0.5 * cracking_curvature;
+    phi[2] = cracking_curvature;
+    phi[12] = yield_curvature;
+    for (int i = 4; i < 13; ++i) {
+        phi[i - 1] = (phi[12] - phi[2]) * single_tenth + phi[i - 2];
+    }
+    return phi;
+}
+
+void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
+                           text_file& output, text_file& mom_curv) {
+    const double tolerance = single_tolerance;
+    const section_geometry& g = model.geometry;
+    const double b = g.width;
+    const double h = g.height;
+    const double d = g.depth_bottom_row;
+    const double fc = model.concrete.strength;
+    const double eps_c0 = model.concrete.peak_strain;
+    const double eps_y = model.steel.yield_strain;
+    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
+
+    // Balanced profile: top face at the peak strain, bottom bar row at tensile yield.
+    // Both reference profiles are evaluated on the committed tables themselves.
+    double curvature = (eps_c0 + eps_y) / d;
+    double ref_strain = (d - h / 2) * curvature - eps_y;
+    double axial = section_response(ref_strain, curvature, model, tables.fiber_states_committed,
+                                    tables.bar_states_committed)
+                       .axial;
+    const double balanced_ratio = axial / ((b * h) * fc);
+
+    // Crack-limit profile: top face at the peak strain, bottom face at the cracking strain.
+    curvature = (eps_c0 - eps_cr) / h;
+    ref_strain = (h / 2) * curvature + eps_cr;
+    axial = section_response(ref_strain, curvature, model, tables.fiber_states_committed,
+                             tables.bar_states_committed)
+                .axial;
+    const double cracking_ratio = axial / ((b * h) * fc);
+    const double load_ratio = axial_load / ((b * h) * fc);
+
+    characteristic_point cracking{0.0, 0.0, 0.0, search_status::balanced, 0.0};
+    if (cracking_ratio > load_ratio) {
+        cracking = cracking_point(axial_load, tolerance, model, tables);
+        if (cracking.status != search_status::balanced) {
+            no_equilibrium("at the cracking point", cracking.status, cracking.residual);
+        }
+    }
+    write_number_record(output, cracking.moment / 1000000);
+    write_number_record(output, cracking.curvature);
+
+    const characteristic_point yield = balanced_ratio >= load_ratio
+                                           ? yield_point_steel(axial_load, tolerance, model, tables)
+                                           : yield_point_concrete(axial_load, tolerance, model, tables);
+    if (yield.status != search_status::balanced) {
+        no_equilibrium("at the yield point", yield.status, yield.residual);
+    }
+    write_number_record(output, yield.moment / 1000000);
+    write_number_record(output, yield.curvature);
+
+    const std::array<double, n_curve_points> phi = curve_curvatures(cracking.curvature,
+                                                                    yield.curvature);
+    ref_strain = 0;
+    for (int i = 0; i < n_curve_points; ++i) {
+        // Each point starts from the previous point's reference strain and material states.
+        const equilibrium_result point =
+            solve_axial_equilibrium(axial_load, tolerance, ref_strain, phi[static_cast<std::size_t>(i)],
+                                    model, tables);
+        if (point.status != search_status::balanced) {
+            no_equilibrium("at curvature point " + std::to_string(i + 1), point.status,
+                           point.residual);
+        }
+        commit_trial_states(tables);
+        write_number_record(mom_curv, phi[static_cast<std::size_t>(i)], point.moment);
+    }
+}
+
+}  // namespace mphi

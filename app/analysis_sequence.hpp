@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+
+#include "fileio/text_file.hpp"
+#include "section/section.hpp"
+
+namespace mphi {
+
+inline constexpr int n_curve_points = 13;
+
+// Curvatures of the curve: 0, half the cracking curvature, the cracking curvature, nine
+// points by repeated addition of a tenth of the way to the yield curvature, the yield
+// curvature.
+std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
+                                                    double yield_curvature);
+
+// Classifies the load against the balanced and crack-limit profiles, finds the cracking
+// and yield points, writes them to "output.txt", then solves, commits and writes the 13
+// curve points to "mom_curv.txt" one by one. A search that cannot balance the load ends
+// the run with M6300; everything written before stays in its file.
+void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
+                           text_file& output, text_file& mom_curv);
+
+}  // namespace mphi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <fenv.h>
+
+namespace mphi {
+
+// Double precision, round to nearest, and a trap on every invalid operation, division by
+// zero and overflow: the first such fault ends the run with its MATH report.
+void init_float_environment();
+
+// Holds the floating-point traps for the lifetime of the object. Library routines that may
+// raise flags on valid input (pow, strtod, number formatting) run under it and classify
+// their own outcome; the flags they leave are cleared before the traps come back.
+class traps_held {
+public:
+    traps_held() : enabled_(fedisableexcept(FE_ALL_EXCEPT)) {}
+    ~traps_held() {
+        feclearexcept(FE_ALL_EXCEPT);
+        if (enabled_ > 0) feenableexcept(enabled_);
+    }
+    traps_held(const traps_held&) = delete;
+    traps_held& operator=(const traps_held&) = delete;
+
+private:
+    int enabled_;
+};
+
+enum class power_failure { none, domain, singularity, overflow };
+
+// How a power x^y with finite arguments failed, judged from its arguments and its result.
+power_failure classify_power(double base, double exponent, double result);
+
+// x^y through the C library's pow; an exponent of exactly 2 is the correctly rounded
+// square x * x. A failure ends the run with the power's own report (M6201, M6202, M6203).
+double power(double base, double exponent);
+
+// The same power without the failure report, for tests and for callers that classify
+// the outcome themselves.
+double raw_power(double base, double exponent);
+
+}  // namespace mphi

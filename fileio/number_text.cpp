@@ -1,0 +1,96 @@
+#include "fileio/number_text.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fileio/float_environment.hpp"
+
+namespace mphi {
+namespace {
+
+struct decimal_digits {
+    char digits[17];  // d1 ... d17, d1 not 0
+    int k;            // |v| is about 0.d1d2...d17 * 10^k
+};
+
+// The first 17 significant digits of |v|, correctly rounded (glibc's %e is exact).
+decimal_digits seventeen_digits(double magnitude) {
+    char text[40];
+    {
+        traps_held held;
+        std::snprintf(text, sizeof text, "%.16e", magnitude);
+    }
+    decimal_digits out{};
+    out.digits[0] = text[0];
+    for (int i = 1; i < 17; ++i) out.digits[i] = text[i + 1];  // skip the point
+    out.k = std::atoi(text + 19) + 1;                           // after "d.dddddddddddddddde"
+    return out;
+}
+
+}  // namespace
+
+std::string number_text(double v) {
+    if (v == 0.0) return "0.000000000000000E+000";
+
+    decimal_digits d = seventeen_digits(std::fabs(v));
+    const int k_found = d.k;
+
+    // Round half up to 16 digits; a carry out of d1 leaves 1 followed by zeros.
+    char digits[16];
+    for (int i = 0; i < 16; ++i) digits[i] = d.digits[i];
+    int k = d.k;
+    if (d.digits[16] >= '5') {
+        int i = 15;
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits[0] = '1';
+            ++k;
+        }
+    }
+
+    std::string text;
+    if (v < 0.0) text += '-';
+    // The form follows the digits as found; only the one double below 10^7 whose digits
+    // round up to 10^7 moves to the exponent form, where 10^7 itself is written.
+    if (k_found >= 1 && k <= 7) {
+        for (int position = 0; position < k + 15; ++position) {
+            if (position == k) text += '.';
+            text += position < 16 ? digits[position] : '0';
+        }
+    } else {
+        text += digits[0];
+        text += '.';
+        text.append(digits + 1, 15);
+        const int exponent = k - 1;
+        text += 'E';
+        text += exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        text += static_cast<char>('0' + magnitude / 100);
+        text += static_cast<char>('0' + magnitude / 10 % 10);
+        text += static_cast<char>('0' + magnitude % 10);
+    }
+    return text;
+}
+
+std::string number_record(std::span<const double> values) {
+    std::string record;
+    std::size_t in_record = 0;
+    for (double value : values) {
+        if (in_record == 3) {
+            record += "\r\n";
+            in_record = 0;
+        }
+        record += ' ';
+        std::string text = number_text(value);
+        record.append(field_width - text.size(), ' ');
+        record += text;
+        ++in_record;
+    }
+    record += "\r\n";
+    return record;
+}
+
+}  // namespace mphi

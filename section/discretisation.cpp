@@ -1,0 +1,47 @@
+#include "section/discretisation.hpp"
+
+namespace mphi {
+
+strip_ordinates strip_y_for_height(double height) {
+    strip_ordinates y{};
+    const double half = height / 2;
+    const double strip_depth = height / n_fibers;
+    for (int i = 1; i <= n_fibers; ++i) {
+        y[static_cast<std::size_t>(i - 1)] = half - ((i - 1) + 0.5) * strip_depth;
+    }
+    return y;
+}
+
+void place_bar_rows(section_geometry& geometry, std::span<const double> row_areas) {
+    const int m = static_cast<int>(row_areas.size());
+    const double d = geometry.depth_bottom_row;
+    const double d_top = geometry.depth_top_row;
+    geometry.area_bottom_row = row_areas.front();
+    geometry.area_top_row = row_areas.back();
+    geometry.inner_rows.fill({0.0, 0.0});
+    for (int j = 2; j <= m - 1; ++j) {
+        inner_row& row = geometry.inner_rows[static_cast<std::size_t>(j - 2)];
+        row.area = row_areas[static_cast<std::size_t>(j - 1)];
+        row.depth = d_top + ((j - 1) * (d - d_top)) / (m - 1);
+    }
+}
+
+fiber_table initial_fiber_states(const concrete_props& concrete) {
+    fiber_table table;
+    table.fill({0.0, 0.0, 0.0, concrete.modulus});
+    return table;
+}
+
+bar_table initial_bar_states(const steel_props& steel) {
+    bar_table table;
+    table.fill({0.0, 0.0, 0.0, steel.modulus});
+    return table;
+}
+
+void copy_states(const bar_table& bar_source, bar_table& bar_target,
+                 const fiber_table& fiber_source, fiber_table& fiber_target) {
+    bar_target = bar_source;
+    fiber_target = fiber_source;
+}
+
+}  // namespace mphi

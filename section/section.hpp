@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+
+namespace mphi {
+
+// Units throughout: mm, mm², N, MPa, N·mm, 1/mm. Strain, stress and axial force are
+// positive in compression; ordinates y run from mid-height, positive towards the top.
+
+inline constexpr int n_fibers = 300;  // horizontal concrete strips
+inline constexpr int n_bars = 10;     // bar rows held in the bar tables
+
+struct concrete_props {
+    double peak_strain;        // strain at the peak of unconfined concrete (0.002 in single precision)
+    double strength;           // fc, MPa
+    double modulus;            // Ec = 5000 fc^0.5, MPa
+    double tensile_strength;   // -(0.36 (fc - 8)^(2/3)), MPa, negative
+    double confinement_ratio;  // K = confined strength / fc
+};
+
+struct steel_props {
+    double modulus;         // Es = 205000 MPa
+    double yield_strain;    // fy / Es in single precision
+    double yield_strength;  // fy in single precision, MPa
+};
+
+struct inner_row {
+    double area;   // mm²
+    double depth;  // mm below the top face
+};
+
+struct section_geometry {
+    double width;             // b
+    double height;            // h
+    double depth_bottom_row;  // d = h - bottom cover (cover in single precision)
+    double depth_top_row;     // d'
+    double area_bottom_row;   // first listed row area
+    double area_top_row;      // last listed row area
+    double side_cover;        // each side face to the edge of the confined core
+    std::array<inner_row, 8> inner_rows;  // bar rows 3 ... 10, from the top down
+};
+
+// State of one strip or bar row.
+struct material_state {
+    double code;     // 0 not yet evaluated, 1 compression, 2 tension, 3 cracked
+    double strain;
+    double stress;   // MPa
+    double tangent;  // MPa
+};
+
+using fiber_table = std::array<material_state, n_fibers>;
+using bar_table = std::array<material_state, n_bars>;
+using strip_ordinates = std::array<double, n_fibers>;
+
+// Bar rows are numbered 1 (top, depth d'), 2 (bottom, depth d), 3 ... 10 (inner rows).
+inline double bar_row_depth(const section_geometry& g, int row) {
+    if (row == 1) return g.depth_top_row;
+    if (row == 2) return g.depth_bottom_row;
+    return g.inner_rows[static_cast<std::size_t>(row - 3)].depth;
+}
+
+inline double bar_row_area(const section_geometry& g, int row) {
+    if (row == 1) return g.area_top_row;
+    if (row == 2) return g.area_bottom_row;
+    return g.inner_rows[static_cast<std::size_t>(row - 3)].area;
+}
+
+// Everything the section analysis reads and never writes, built once from the input.
+struct section_model {
+    section_geometry geometry;
+    strip_ordinates strip_y;
+    concrete_props concrete;
+    steel_props steel;
+};
+
+// The trial states are the working copy of every evaluation; the committed states are
+// the accepted history that each evaluation starts from.
+struct state_tables {
+    fiber_table fiber_states_trial{};
+    fiber_table fiber_states_committed{};
+    bar_table bar_states_trial{};
+    bar_table bar_states_committed{};
+};
+
+}  // namespace mphi

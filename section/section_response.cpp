@@ -1,0 +1,48 @@
+#include "section/section_response.hpp"
+
+#include "materials/mander.hpp"
+#include "materials/sigma_eps_steel.hpp"
+
+namespace mphi {
+
+section_forces section_response(double ref_strain, double curvature, const section_model& model,
+                                fiber_table& fiber_states, bar_table& bar_states) {
+    const section_geometry& g = model.geometry;
+    const double h = g.height;
+    const double b = g.width;
+    double n = 0.0;
+    double m = 0.0;
+
+    // The sums run top to bottom, strip by strip, then the bars: the order fixes the rounding.
+    for (int i = 0; i < n_fibers; ++i) {
+        const double y = model.strip_y[static_cast<std::size_t>(i)];
+        const double strain = y * curvature + ref_strain;
+        const double stress = concrete_stress(strain, model.concrete,
+                                              fiber_states[static_cast<std::size_t>(i)], g, y);
+        n = n + ((stress * h) * b) / n_fibers;
+        m = m + (((stress * h) * b) / n_fibers) * y;
+    }
+
+    // Bars are evaluated bottom row first, then the top row, then the inner rows.
+    std::array<double, n_bars + 1> sigma{};
+    sigma[2] = steel_stress(ref_strain - (g.depth_bottom_row - h / 2) * curvature, model.steel,
+                            bar_states[1]);
+    sigma[1] = steel_stress((h / 2 - g.depth_top_row) * curvature + ref_strain, model.steel,
+                            bar_states[0]);
+    for (int k = 3; k <= n_bars; ++k) {
+        sigma[k] = steel_stress((h / 2 - bar_row_depth(g, k)) * curvature + ref_strain, model.steel,
+                                bar_states[static_cast<std::size_t>(k - 1)]);
+    }
+
+    n = n + (sigma[1] * g.area_top_row + sigma[2] * g.area_bottom_row);
+    m = m + (((h / 2 - g.depth_top_row) * sigma[1]) * g.area_top_row +
+             ((h / 2 - g.depth_bottom_row) * sigma[2]) * g.area_bottom_row);
+    for (int k = 3; k <= n_bars; ++k) {
+        const double area = bar_row_area(g, k);
+        n = n + area * sigma[k];
+        m = m + ((h / 2 - bar_row_depth(g, k)) * area) * sigma[k];
+    }
+    return {m, n};
+}
+
+}  // namespace mphi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "section/section.hpp"
+#include "solution/stepping_search.hpp"
+
+namespace mphi {
+
+// The point of the section whose strain a search holds at a target.
+enum class fixed_point {
+    bottom_edge_cracking,  // y = -h/2 at the cracking strain ft/Ec
+    bottom_row_yield,      // the bottom bar row at the tensile yield strain
+    top_edge_peak,         // y = +h/2 at the peak strain of unconfined concrete
+};
+
+// The curvature that keeps the fixed point at its target strain for the given eps0.
+double tied_curvature(fixed_point point, double eps0, const section_model& model);
+
+struct characteristic_point {
+    double moment;      // N·mm
+    double ref_strain;  // eps0
+    double curvature;   // 1/mm
+    search_status status;
+    double residual;    // applied load minus the section's axial force, N
+};
+
+// Balances the section at the curvature of eps0 = 0, then steps eps0 with the curvature
+// tied to it until the section carries the applied load. Only reads the committed tables.
+characteristic_point fixed_point_search(fixed_point point, double axial_load, double tolerance,
+                                        const section_model& model, state_tables& tables);
+
+// Bottom edge at the cracking strain.
+characteristic_point cracking_point(double axial_load, double tolerance,
+                                    const section_model& model, state_tables& tables);
+// Bottom bar row at the tensile yield strain.
+characteristic_point yield_point_steel(double axial_load, double tolerance,
+                                       const section_model& model, state_tables& tables);
+// Top edge at the peak strain of unconfined concrete.
+characteristic_point yield_point_concrete(double axial_load, double tolerance,
+                                          const section_model& model, state_tables& tables);
+
+}  // namespace mphi
