@@ -1,0 +1,128 @@
+#include "support/program_run.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace mphi::testing {
+
+scratch_directory::scratch_directory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mphi-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+scratch_directory::~scratch_directory() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void scratch_directory::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << bytes;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+namespace {
+
+std::optional<std::string> file_if_present(const std::filesystem::path& path) {
+    if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+    return read_file(path);
+}
+
+}  // namespace
+
+program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds) {
+    const std::filesystem::path err_path = directory.parent_path() /
+                                           (directory.filename().string() + ".stderr");
+    const std::filesystem::path out_path = directory.parent_path() /
+                                           (directory.filename().string() + ".stdout");
+    program_run run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(directory.c_str()) != 0) ::_exit(127);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, STDERR_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::execl(MPHI_EXECUTABLE, MPHI_EXECUTABLE, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    int status = 0;
+    for (;;) {
+        if (::waitpid(child, &status, WNOHANG) == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            run.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    run.standard_error = read_file(err_path);
+    run.standard_output = read_file(out_path);
+    std::filesystem::remove(err_path);
+    std::filesystem::remove(out_path);
+    run.output = file_if_present(directory / "output.txt");
+    run.mom_curv = file_if_present(directory / "mom_curv.txt");
+    run.input = file_if_present(directory / "input_2.txt");
+    return run;
+}
+
+program_run run_program(const std::map<std::string, std::string>& files, int timeout_seconds) {
+    scratch_directory directory;
+    for (const auto& [name, bytes] : files) directory.write(name, bytes);
+    return run_program_in(directory.path(), timeout_seconds);
+}
+
+program_run run_with_input(const std::string& input_bytes, int timeout_seconds) {
+    return run_program({{"input_2.txt", input_bytes}}, timeout_seconds);
+}
+
+std::string report_heading(const std::string& report) {
+    const std::size_t second = report.find("\r\n", 2);
+    return second == std::string::npos ? report : report.substr(0, second + 2);
+}
+
+bool is_one_report(const std::string& text) {
+    if (text.rfind("\r\nrun-time error ", 0) != 0) return false;
+    const std::string heading = report_heading(text);
+    if (heading.size() < 30 || heading.size() == text.size()) return false;
+    const char letter = heading[17];
+    if (letter != 'F' && letter != 'M') return false;
+    for (int i = 18; i < 22; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(heading[static_cast<std::size_t>(i)]))) return false;
+    }
+    if (heading.compare(22, 2, ": ") != 0) return false;
+    const std::string operation = heading.substr(24, heading.size() - 26);
+    const bool math = operation == "MATH";
+    const bool file = operation.back() == ')' &&
+                      (operation.rfind("OPEN(", 0) == 0 || operation.rfind("READ(", 0) == 0 ||
+                       operation.rfind("WRITE(", 0) == 0 || operation.rfind("CLOSE(", 0) == 0);
+    if (math != (letter == 'M') || file != (letter == 'F')) return false;
+    const std::string message = text.substr(heading.size());
+    return message.rfind("- ", 0) == 0 && message.size() > 4 &&
+           message.find("\r\n") == message.size() - 2 && message.find('\n') == message.size() - 1;
+}
+
+}  // namespace mphi::testing

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace mphi::testing {
+
+// What one run of the built program left behind.
+struct program_run {
+    int exit_status = -1;  // -1 when the program did not exit normally
+    int signal = 0;        // the signal that ended it, 0 if none
+    bool timed_out = false;
+    std::string standard_error;
+    std::string standard_output;
+    std::optional<std::string> output;    // "output.txt", if it exists afterwards
+    std::optional<std::string> mom_curv;  // "mom_curv.txt", if it exists afterwards
+    std::optional<std::string> input;     // "input_2.txt", if it exists afterwards
+};
+
+// A fresh, empty working directory, removed with the object.
+class scratch_directory {
+public:
+    scratch_directory();
+    ~scratch_directory();
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+
+// Runs the program in the directory (which holds whatever files the test put there) and
+// collects its exit, its two streams and the three files.
+program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds = 60);
+
+// Runs the program in a fresh directory holding only the given files.
+program_run run_program(const std::map<std::string, std::string>& files,
+                        int timeout_seconds = 60);
+
+// The same with just the input file.
+program_run run_with_input(const std::string& input_bytes, int timeout_seconds = 60);
+
+// The first two lines of an error report: the empty line and "run-time error ...".
+std::string report_heading(const std::string& report);
+
+// True when the text is exactly one error report: an empty line, "run-time error " with
+// a letter and four digits and the operation, then one line "- message", each ended by CR LF.
+bool is_one_report(const std::string& text);
+
+}  // namespace mphi::testing
