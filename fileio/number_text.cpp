@@ -53,9 +53,9 @@ std::string number_text(double v) {
 
     std::string text;
     if (v < 0.0) text += '-';
-    // The form follows the digits as found; only the one double below 10^7 whose digits
-    // round up to 10^7 moves to the exponent form, where 10^7 itself is written.
-    if (k_found >= 1 && k <= 7) {
+    // The form follows the magnitude as found before the rounding to 16 digits. (No double
+    // of the fixed form rounds up to 10^7: 17 digits always tell it from 10^7.)
+    if (k_found >= 1 && k_found <= 7) {
         for (int position = 0; position < k + 15; ++position) {
             if (position == k) text += '.';
             text += position < 16 ? digits[position] : '0';
