@@ -1,0 +1,232 @@
+// The property records, the bar-row count and the set-up of the model from the input list.
+#include "app/input_parameters.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "section/discretisation.hpp"
+
+namespace {
+
+using mphi::input_values;
+
+// The list as reading leaves it: the n-th number on record n.
+input_values listed(std::initializer_list<double> numbers) {
+    input_values input;
+    std::size_t i = 0;
+    for (double v : numbers) {
+        input.values[i] = v;
+        input.records[i] = static_cast<long>(i + 1);
+        ++i;
+    }
+    return input;
+}
+
+// The set-up needs the input file only for the name its reports give.
+mphi::text_file input_file() {
+    mphi::text_file file;
+    file.name = "input_2.txt";
+    return file;
+}
+
+// fc = 30, K = 1.2, fy = 413.7, 300 x 500, bottom cover 37.3, top cover 40, side cover 35,
+// two rows (942.5 bottom, 402.1 top).
+input_values beam_input() {
+    return listed({100, 30, 1.2, 413.7, 300, 500, 37.3, 40, 35, 2, 942.5, 402.1});
+}
+
+TEST(steel_props, yield_strain_is_the_single_precision_quotient) {
+    const auto steel = mphi::make_steel_props(450);
+    EXPECT_EQ(steel.yield_strain, 0.002195121953263879);
+    EXPECT_NE(steel.yield_strain, 450.0 / 205000.0);  // 0.0021951219512195124
+    EXPECT_EQ(steel.modulus, 205000.0);
+    EXPECT_EQ(steel.yield_strength, 450.0);
+}
+
+TEST(steel_props, yield_strength_is_held_in_single_precision) {
+    const auto steel = mphi::make_steel_props(413.7);
+    EXPECT_EQ(steel.yield_strength, 413.70001220703125);
+    // The strain is formed from the rounded strength, then rounded itself.
+    EXPECT_EQ(steel.yield_strain, static_cast<double>(static_cast<float>(413.70001220703125 / 205000.0)));
+}
+
+TEST(concrete_props, fc_30_gives_the_documented_modulus_and_tensile_strength) {
+    const auto concrete = mphi::make_concrete_props(30, 1.2);
+    EXPECT_EQ(concrete.peak_strain, 0.0020000000949949026);
+    EXPECT_EQ(concrete.strength, 30.0);
+    EXPECT_EQ(concrete.confinement_ratio, 1.2);
+    // The documented figures carry 8 and 6 significant digits.
+    EXPECT_NEAR(concrete.modulus, 27386.128, 5e-4);
+    EXPECT_NEAR(concrete.tensile_strength, -2.82651, 5e-6);
+}
+
+// Independent of the code's own grouping: long double, the constants at their
+// single-precision values 0.36f and 2/3f. The double results go through one library power
+// (within one ulp) and one product, so four units of 2^-53 bound the difference; the
+// double constants 0.36 and 2/3 would move the tensile strength by about 4e-8 relatively.
+TEST(concrete_props, match_a_hand_calculation_with_the_single_precision_constants) {
+    const long double rel = 4 * std::numeric_limits<double>::epsilon() / 2;
+    for (double fc : {8.5, 20.0, 30.0, 47.3, 99.0}) {
+        SCOPED_TRACE(fc);
+        const auto concrete = mphi::make_concrete_props(fc, 1.0);
+        const long double ec = 5000.0L * std::sqrt(static_cast<long double>(fc));
+        const long double ft = -(0.36000001430511475L *
+                                 std::pow(static_cast<long double>(fc) - 8, 0.6666666865348816L));
+        EXPECT_NEAR(concrete.modulus, static_cast<double>(ec), static_cast<double>(ec * rel));
+        EXPECT_NEAR(concrete.tensile_strength, static_cast<double>(ft),
+                    static_cast<double>(-ft * rel));
+    }
+}
+
+TEST(concrete_props, fc_8_gives_a_tensile_strength_of_minus_zero) {
+    const auto concrete = mphi::make_concrete_props(8, 1.0);
+    EXPECT_EQ(concrete.tensile_strength, 0.0);
+    EXPECT_TRUE(std::signbit(concrete.tensile_strength));
+}
+
+TEST(row_count, rounds_halves_away_from_zero) {
+    const struct {
+        double position_10;
+        double count;
+    } cases[] = {{2.5, 3}, {-2.5, -3}, {3.5, 4}, {2.4, 2}, {0.5, 1}, {2.0, 2}, {9.5, 10}, {10.49, 10}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(mphi::row_count(c.position_10), c.count) << "position 10 = " << c.position_10;
+    }
+}
+
+TEST(row_count_problem, accepts_counts_that_round_into_one_to_ten) {
+    for (double m : {1.0, 0.5, 2.0, 10.0, 10.4}) {
+        auto input = beam_input();
+        input.values[9] = m;
+        EXPECT_FALSE(mphi::row_count_problem(input).has_value()) << "m = " << m;
+    }
+}
+
+TEST(row_count_problem, names_the_record_and_the_count_read) {
+    const struct {
+        double position_10;
+        const char* read_as;
+    } cases[] = {{0, "reads 0;"}, {11, "reads 11;"}, {-1, "reads -1;"}, {10.6, "reads 10.6;"},
+                 {0.49, "reads 0.49;"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position_10);
+        auto input = beam_input();
+        input.values[9] = c.position_10;
+        const auto problem = mphi::row_count_problem(input);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->find("record 10: "), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(c.read_as), std::string::npos) << *problem;
+        EXPECT_NE(problem->find("1 to 10"), std::string::npos) << *problem;
+    }
+}
+
+TEST(row_count_problem, says_when_position_10_was_never_read) {
+    const auto input = listed({100, 30, 1.2, 413.7, 300, 500, 37.3, 40, 35});
+    const auto problem = mphi::row_count_problem(input);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->find("record"), std::string::npos) << *problem;
+    EXPECT_NE(problem->find("is not given"), std::string::npos) << *problem;
+}
+
+TEST(set_up_model, fills_the_records_from_the_list) {
+    const auto setup = mphi::set_up_model(beam_input(), input_file());
+    const auto& g = setup.model.geometry;
+
+    EXPECT_EQ(setup.axial_load, 100000.0);
+    EXPECT_EQ(g.width, 300.0);
+    EXPECT_EQ(g.height, 500.0);
+    // The bottom cover enters as 37.29999923706055.
+    EXPECT_EQ(g.depth_bottom_row, 462.70000076293945);
+    EXPECT_EQ(g.depth_top_row, 40.0);
+    EXPECT_EQ(g.side_cover, 35.0);
+    EXPECT_EQ(g.area_bottom_row, 942.5);
+    EXPECT_EQ(g.area_top_row, 402.1);
+    for (const auto& row : g.inner_rows) {
+        EXPECT_EQ(row.area, 0.0);
+        EXPECT_EQ(row.depth, 0.0);
+    }
+
+    const auto concrete = mphi::make_concrete_props(30, 1.2);
+    EXPECT_EQ(setup.model.concrete.peak_strain, concrete.peak_strain);
+    EXPECT_EQ(setup.model.concrete.strength, concrete.strength);
+    EXPECT_EQ(setup.model.concrete.modulus, concrete.modulus);
+    EXPECT_EQ(setup.model.concrete.tensile_strength, concrete.tensile_strength);
+    EXPECT_EQ(setup.model.concrete.confinement_ratio, concrete.confinement_ratio);
+    EXPECT_EQ(setup.model.steel.modulus, 205000.0);
+    EXPECT_EQ(setup.model.steel.yield_strength, 413.70001220703125);
+    EXPECT_EQ(setup.model.steel.yield_strain, mphi::make_steel_props(413.7).yield_strain);
+    EXPECT_EQ(setup.model.strip_y, mphi::strip_y_for_height(500));
+}
+
+TEST(set_up_model, starts_the_committed_tables_at_the_initial_moduli_and_the_trial_tables_empty) {
+    const auto setup = mphi::set_up_model(beam_input(), input_file());
+    const double ec = setup.model.concrete.modulus;
+    for (const auto& s : setup.tables.fiber_states_committed) {
+        EXPECT_EQ(s.code, 0.0);
+        EXPECT_EQ(s.strain, 0.0);
+        EXPECT_EQ(s.stress, 0.0);
+        EXPECT_EQ(s.tangent, ec);
+    }
+    for (const auto& s : setup.tables.bar_states_committed) {
+        EXPECT_EQ(s.code, 0.0);
+        EXPECT_EQ(s.strain, 0.0);
+        EXPECT_EQ(s.stress, 0.0);
+        EXPECT_EQ(s.tangent, 205000.0);
+    }
+    for (const auto& s : setup.tables.fiber_states_trial) EXPECT_EQ(s.tangent, 0.0);
+    for (const auto& s : setup.tables.bar_states_trial) EXPECT_EQ(s.tangent, 0.0);
+}
+
+// A count of 2.5 means three rows; the numbers after position 10 + m are never used.
+TEST(set_up_model, uses_the_rounded_row_count_and_ignores_later_positions) {
+    auto input = beam_input();
+    input.values[9] = 2.5;
+    input.values[10] = 100;
+    input.values[11] = 200;
+    input.values[12] = 300;
+    for (std::size_t i = 13; i < mphi::input_capacity; ++i) input.values[i] = 9999;
+    const auto g = mphi::set_up_model(input, input_file()).model.geometry;
+
+    EXPECT_EQ(g.area_bottom_row, 100.0);
+    EXPECT_EQ(g.area_top_row, 300.0);
+    EXPECT_EQ(g.inner_rows[0].area, 200.0);
+    EXPECT_EQ(g.inner_rows[0].depth, 40 + (1 * (462.70000076293945 - 40)) / 2);
+    for (std::size_t p = 1; p < g.inner_rows.size(); ++p) {
+        EXPECT_EQ(g.inner_rows[p].area, 0.0);
+        EXPECT_EQ(g.inner_rows[p].depth, 0.0);
+    }
+}
+
+// The failures end the process with exit status 1 and the report on standard error.
+TEST(set_up_model_death, a_strength_below_8_ends_with_the_power_domain_report) {
+    auto input = beam_input();
+    input.values[1] = 7.9;
+    EXPECT_EXIT(mphi::set_up_model(input, input_file()), ::testing::ExitedWithCode(1),
+                "run-time error M6201: MATH\r\n- \\*\\*: DOMAIN error");
+}
+
+TEST(set_up_model_death, a_negative_strength_ends_with_the_power_domain_report) {
+    auto input = beam_input();
+    input.values[1] = -1;
+    EXPECT_EXIT(mphi::set_up_model(input, input_file()), ::testing::ExitedWithCode(1),
+                "run-time error M6201: MATH");
+}
+
+// An empty input: the strength 0 fails in the tensile strength before the missing row
+// count is looked at.
+TEST(set_up_model_death, an_empty_list_ends_with_the_domain_report_not_the_row_count) {
+    EXPECT_EXIT(mphi::set_up_model(input_values{}, input_file()), ::testing::ExitedWithCode(1),
+                "run-time error M6201: MATH");
+}
+
+TEST(set_up_model_death, a_row_count_outside_one_to_ten_ends_with_f6601) {
+    auto input = beam_input();
+    input.values[9] = 11;
+    EXPECT_EXIT(mphi::set_up_model(input, input_file()), ::testing::ExitedWithCode(1),
+                "run-time error F6601: READ\\(input_2.txt\\)\r\n- record 10: .*reads 11;");
+}
+
+}  // namespace
