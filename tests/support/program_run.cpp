@@ -50,6 +50,16 @@ std::optional<std::string> file_if_present(const std::filesystem::path& path) {
 }  // namespace
 
 program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds) {
+    return run_executable_in(MPHI_EXECUTABLE, {}, directory, timeout_seconds);
+}
+
+program_run run_executable_in(const std::string& executable,
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& directory, int timeout_seconds) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const std::filesystem::path err_path = directory.parent_path() /
                                            (directory.filename().string() + ".stderr");
     const std::filesystem::path out_path = directory.parent_path() /
@@ -62,7 +72,7 @@ program_run run_program_in(const std::filesystem::path& directory, int timeout_s
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, STDERR_FILENO);
         ::dup2(out, STDOUT_FILENO);
-        ::execl(MPHI_EXECUTABLE, MPHI_EXECUTABLE, static_cast<char*>(nullptr));
+        ::execv(executable.c_str(), argv.data());
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mphi::testing {
 
@@ -38,6 +39,11 @@ std::string read_file(const std::filesystem::path& path);
 // Runs the program in the directory (which holds whatever files the test put there) and
 // collects its exit, its two streams and the three files.
 program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds = 60);
+
+// The same for any built program of the project, with its arguments.
+program_run run_executable_in(const std::string& executable,
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& directory, int timeout_seconds = 60);
 
 // Runs the program in a fresh directory holding only the given files.
 program_run run_program(const std::map<std::string, std::string>& files,
