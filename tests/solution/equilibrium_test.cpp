@@ -10,6 +10,7 @@
 
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
+#include "section/section_stiffness.hpp"
 #include "solution/stepping_search.hpp"
 #include "support/solution_setups.hpp"
 
@@ -326,6 +327,7 @@ TEST(solve_axial_equilibrium, falls_back_from_the_start_strain_with_a_positive_s
         model_setup s = no_tension_no_steel();
         const double target = first_positive_iterate(c.start, smallest);
         state_tables scratch = s.tables;
+        restore_trial_states(scratch);
         const double load = section_response(target, 0.0, s.model, scratch.fiber_states_trial,
                                              scratch.bar_states_trial)
                                 .axial;
@@ -335,6 +337,41 @@ TEST(solve_axial_equilibrium, falls_back_from_the_start_strain_with_a_positive_s
         EXPECT_EQ(eps0, target);
         EXPECT_EQ(result.residual, 0.0);
     }
+}
+
+TEST(solve_axial_equilibrium, falls_back_from_the_start_strain_after_100_newton_updates) {
+    // The same strips with a little steel: at eps0 <= 0 only the bars are stiff, so Newton
+    // from 0 jumps far into compression, and from there back to the same tensile strain
+    // again and again, never near the root just above 0. After 100 updates it gives up; the
+    // fallback starts again from the caller's 0, not from the 100th iterate, and its first
+    // step of 1e-6 lands on the root.
+    model_setup s = section_from_input({0, 8, 1.0, 400, 300, 500, 40, 40, 30, 1, 50});
+    state_tables scratch = s.tables;
+    restore_trial_states(scratch);
+    const double load = section_response(smallest_step, 0.0, s.model, scratch.fiber_states_trial,
+                                         scratch.bar_states_trial)
+                            .axial;
+
+    // The cycle the test relies on: the third Newton iterate is the first one again.
+    auto newton_update = [&](double e) {
+        state_tables t = s.tables;
+        restore_trial_states(t);
+        const double axial =
+            section_response(e, 0.0, s.model, t.fiber_states_trial, t.bar_states_trial).axial;
+        const double k = section_stiffness(s.model.geometry, s.model.strip_y, t.fiber_states_trial,
+                                           t.bar_states_trial)
+                             .k_axial;
+        return e + (load - axial) / k;
+    };
+    const double first = newton_update(0.0);
+    const double second = newton_update(first);
+    ASSERT_LT(second, 0.0);
+    ASSERT_EQ(newton_update(second), first);
+
+    const auto [eps0, result] = solve_and_check(load, 0.0, 0.0, s.model, s.tables);
+    EXPECT_EQ(result.status, search_status::balanced);
+    EXPECT_EQ(eps0, 9.999999974752427e-07);
+    EXPECT_EQ(result.residual, 0.0);
 }
 
 TEST(solve_axial_equilibrium, falls_back_with_a_negative_step_of_one_percent_of_a_negative_start) {
