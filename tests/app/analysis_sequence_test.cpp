@@ -325,9 +325,14 @@ TEST(analysis_sequence_run, stops_with_one_report_when_the_load_cannot_be_balanc
         const auto curve = records_of(*run.mom_curv);
         EXPECT_EQ(output.size(), c.output_records);
         EXPECT_EQ(curve.size(), c.curve_records);
+        // Without a cracking point its two records are 0; with nothing written the file is
+        // empty. The third case is checked record by record below.
+        const std::string zero = number_record(std::array{0.0});
         if (c.output_records == 2) {
-            EXPECT_EQ(field(output[0], 0), zero_record_field);
-            EXPECT_EQ(field(output[1], 0), zero_record_field);
+            EXPECT_EQ(*run.output, zero + zero);
+        }
+        if (c.output_records == 0) {
+            EXPECT_EQ(*run.output, "");
         }
     }
 }

@@ -375,22 +375,24 @@ TEST(solve_axial_equilibrium, falls_back_from_the_start_strain_after_100_newton_
 }
 
 TEST(solve_axial_equilibrium, falls_back_with_a_negative_step_of_one_percent_of_a_negative_start) {
-    // A tension the section cannot carry, from eps0 = -0.01 where nothing has a tangent:
-    // the fallback steps by 1 % of -0.01, further into tension, where the residual never
-    // changes, so it keeps that step for all 10000 steps and stops at the step limit.
-    model_setup s = no_tension_no_steel();
+    // At eps0 = -0.01 every strip is cracked and both bar rows (fy = 500 MPa, 2 x 1000 mm2)
+    // have yielded in tension: no tangent anywhere, k_axial = 0. The load is 1 kN more
+    // tension than the steel carries. The fallback steps by 1 % of -0.01, further into
+    // tension, where the residual never changes, so it keeps that step for all 10000 steps
+    // and stops at the step limit; a positive first step would have turned back.
+    model_setup s = section_from_input({0, 8, 1.0, 500, 300, 500, 40, 40, 30, 2, 1000, 1000});
     const double start = -0.01;
     const double step = step_fraction * start;
     ASSERT_LT(step, -smallest_step);
     double expected = start;
     for (int i = 0; i < max_search_steps; ++i) expected = expected + step;
 
-    const double load = -1000.0;
+    const double load = -1.001e6;
     const auto [eps0, result] = solve_and_check(load, start, 0.0, s.model, s.tables);
     EXPECT_EQ(result.status, search_status::step_limit);
     EXPECT_EQ(eps0, expected);
-    EXPECT_EQ(result.axial_force, 0.0);
-    EXPECT_EQ(result.residual, load);
+    EXPECT_EQ(result.axial_force, -1.0e6);
+    EXPECT_EQ(result.residual, load + 1.0e6);
 }
 
 TEST(solve_axial_equilibrium, reports_a_load_beyond_the_steel_in_tension_as_not_balanced) {
