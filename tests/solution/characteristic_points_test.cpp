@@ -1,0 +1,198 @@
+// The cracking and yield searches: the point each returns holds its fixed point at the
+// target strain, carries the applied load, belongs to the trial tables left behind and
+// leaves the committed tables alone; a load that cannot be carried ends the search.
+#include "solution/characteristic_points.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "solution/equilibrium.hpp"
+#include "support/solution_setups.hpp"
+
+namespace mphi {
+namespace {
+
+using solution_testing::evaluate_reference_profiles;
+using solution_testing::expect_committed_unchanged;
+using solution_testing::expect_trial_state_of;
+using solution_testing::section_from_input;
+using solution_testing::single_tolerance;
+
+struct named_section {
+    const char* name;
+    model_setup (*build)();
+};
+
+const named_section sections[] = {
+    {"beam 350x700", [] {
+         return section_from_input({50, 35, 1.1, 500, 350, 700, 50, 50, 40, 2, 1473, 402});
+     }},
+    {"beam 350x700 in tension", [] {
+         return section_from_input({-300, 35, 1.1, 500, 350, 700, 50, 50, 40, 2, 1473, 402});
+     }},
+    {"beam 300x500", [] {
+         return section_from_input({100, 30, 1.2, 413.7, 300, 500, 40, 40, 35, 2, 942.5, 402.1});
+     }},
+    {"column 450x450", [] {
+         return section_from_input(
+             {2500, 30, 1.25, 420, 450, 450, 50, 50, 40, 3, 1257, 628, 1257});
+     }},
+    {"ten rows", [] {
+         return section_from_input({800, 40, 1.5, 500, 500, 800, 60, 60, 45, 10, 1963, 402, 402,
+                                    402, 402, 402, 402, 402, 402, 1963});
+     }},
+    {"one row, no load", [] {
+         return section_from_input({0, 25, 1.0, 450, 250, 450, 37.3, 40, 30, 1, 804});
+     }},
+};
+
+struct named_search {
+    const char* name;
+    fixed_point point;
+    characteristic_point (*search)(double, double, const section_model&, state_tables&);
+};
+
+const named_search searches[] = {
+    {"cracking_point", fixed_point::bottom_edge_cracking, cracking_point},
+    {"yield_point_steel", fixed_point::bottom_row_yield, yield_point_steel},
+    {"yield_point_concrete", fixed_point::top_edge_peak, yield_point_concrete},
+};
+
+// Ordinate of the fixed point and its target strain.
+struct fixed_point_target {
+    double y;
+    double strain;
+};
+
+fixed_point_target target_of(fixed_point point, const section_model& m) {
+    const double h = m.geometry.height;
+    switch (point) {
+        case fixed_point::bottom_edge_cracking:
+            return {-(h / 2), m.concrete.tensile_strength / m.concrete.modulus};
+        case fixed_point::bottom_row_yield:
+            return {h / 2 - m.geometry.depth_bottom_row, -m.steel.yield_strain};
+        case fixed_point::top_edge_peak:
+            return {h / 2, m.concrete.peak_strain};
+    }
+    return {0, 0};
+}
+
+TEST(characteristic_points, hold_the_fixed_point_at_its_target_and_carry_the_load) {
+    for (const named_section& section : sections) {
+        for (const named_search& search : searches) {
+            SCOPED_TRACE(std::string(section.name) + ", " + search.name);
+            model_setup s = section.build();
+            // As in the analysis sequence, the committed tables hold the crack-limit states.
+            evaluate_reference_profiles(s.model, s.tables);
+            const state_tables before = s.tables;
+
+            const characteristic_point p =
+                search.search(s.axial_load, single_tolerance, s.model, s.tables);
+
+            ASSERT_EQ(p.status, search_status::balanced);
+            expect_committed_unchanged(before, s.tables);
+            const section_forces forces =
+                expect_trial_state_of(p.ref_strain, p.curvature, s.model, s.tables);
+            EXPECT_EQ(p.moment, forces.moment);
+            EXPECT_LE(std::fabs(forces.axial - s.axial_load),
+                      force_tolerance(s.axial_load, single_tolerance));
+            EXPECT_EQ(p.residual, s.axial_load - forces.axial);
+
+            // The curvature is the one tied to the returned eps0, bit for bit.
+            EXPECT_EQ(p.curvature, tied_curvature(search.point, p.ref_strain, s.model));
+
+            // The curvature rule rounds twice (a sum, a quotient) and the strain below twice
+            // more (a product, a sum); each rounding is within half an ulp of a value no
+            // larger than |eps0| + |target|.
+            const fixed_point_target t = target_of(search.point, s.model);
+            const double strain = p.ref_strain + p.curvature * t.y;
+            EXPECT_NEAR(strain, t.strain,
+                        2 * DBL_EPSILON * (std::fabs(p.ref_strain) + std::fabs(t.strain)));
+        }
+    }
+}
+
+TEST(characteristic_points, put_the_bottom_bar_row_at_tensile_yield_as_the_steel_law_sees_it) {
+    // The strain the section response hands to the steel law of the bottom row is
+    // eps0 - (d - h/2) phi; at the yield point it is -eps_y, within the same rounding bound.
+    for (const named_section& section : sections) {
+        SCOPED_TRACE(section.name);
+        model_setup s = section.build();
+        const characteristic_point p =
+            yield_point_steel(s.axial_load, single_tolerance, s.model, s.tables);
+        ASSERT_EQ(p.status, search_status::balanced);
+        const double eps_y = s.model.steel.yield_strain;
+        const double bottom_row = s.tables.bar_states_trial[1].strain;
+        EXPECT_NEAR(bottom_row, -eps_y, 2 * DBL_EPSILON * (std::fabs(p.ref_strain) + eps_y));
+        EXPECT_EQ(s.tables.bar_states_trial[1].code, 2.0);  // tension
+    }
+}
+
+TEST(tied_curvature, follows_each_rule_as_computed) {
+    const double strains[] = {0.0, 1e-5, -1e-5, 0.0005, -0.0009071, 0.0035, -0.004};
+    for (const named_section& section : sections) {
+        SCOPED_TRACE(section.name);
+        const model_setup s = section.build();
+        const section_model& m = s.model;
+        const double h = m.geometry.height;
+        const double d = m.geometry.depth_bottom_row;
+        const double eps_cr = m.concrete.tensile_strength / m.concrete.modulus;
+        const double eps_y = m.steel.yield_strain;
+        const double eps_c0 = m.concrete.peak_strain;
+        EXPECT_EQ(eps_c0, 0.0020000000949949026);
+        for (double e : strains) {
+            SCOPED_TRACE(e);
+            const double cracking = tied_curvature(fixed_point::bottom_edge_cracking, e, m);
+            const double steel = tied_curvature(fixed_point::bottom_row_yield, e, m);
+            const double concrete = tied_curvature(fixed_point::top_edge_peak, e, m);
+            EXPECT_EQ(cracking, (e - eps_cr) / (h / 2));
+            EXPECT_EQ(steel, (e + eps_y) / (d - h / 2));
+            EXPECT_EQ(concrete, (eps_c0 - e) / (h / 2));
+            // The general form (eps_f - eps0) / y_f differs from the rules above only by
+            // negating numerator and denominator, which is exact.
+            const fixed_point_target bottom = target_of(fixed_point::bottom_edge_cracking, m);
+            const fixed_point_target row = target_of(fixed_point::bottom_row_yield, m);
+            EXPECT_EQ(cracking, (bottom.strain - e) / bottom.y);
+            EXPECT_EQ(steel, (row.strain - e) / row.y);
+            // With the bottom row below mid-height each curvature is positive exactly when
+            // eps0 lies on the compression side of its target (top side for the top edge).
+            ASSERT_GT(d, h / 2);
+            EXPECT_EQ(cracking > 0, e > eps_cr);
+            EXPECT_EQ(steel > 0, e > -eps_y);
+            EXPECT_EQ(concrete > 0, e < eps_c0);
+        }
+    }
+}
+
+TEST(characteristic_points, end_without_balance_when_the_load_cannot_be_carried) {
+    // 4000 kN of tension on a beam whose steel carries 937.5 kN: no strain profile balances
+    // it. Each search stops at its bound, well within a second, and says it is not balanced.
+    for (const named_search& search : searches) {
+        SCOPED_TRACE(search.name);
+        model_setup s =
+            section_from_input({-4000, 35, 1.1, 500, 350, 700, 50, 50, 40, 2, 1473, 402});
+        const state_tables before = s.tables;
+        const auto started = std::chrono::steady_clock::now();
+        const characteristic_point p =
+            search.search(s.axial_load, single_tolerance, s.model, s.tables);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+
+        EXPECT_NE(p.status, search_status::balanced);
+        // Generous: the bound is 10000 evaluations of a mostly cracked section.
+        EXPECT_LT(took.count(), 5.0);
+        expect_committed_unchanged(before, s.tables);
+        // What comes back still describes the last evaluation.
+        const section_forces forces =
+            expect_trial_state_of(p.ref_strain, p.curvature, s.model, s.tables);
+        EXPECT_EQ(p.moment, forces.moment);
+        EXPECT_EQ(p.residual, s.axial_load - forces.axial);
+        EXPECT_GT(std::fabs(p.residual), force_tolerance(s.axial_load, single_tolerance));
+    }
+}
+
+}  // namespace
+}  // namespace mphi
