@@ -26,8 +26,8 @@ constexpr double single_tenth = static_cast<double>(0.1f);
                           ? "no balance after 10000 steps"
                           : "the step no longer changes the reference strain";
     runtime_error_report('M', 6300, {}, {},
-                         "no equilibrium " + where + ": the axial load cannot be balanced (" +
-                             why + ", residual force " + amount + " N)");
+                         "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
+                             ", residual force " + amount + " N)");
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST(analysis_sequence_run, stops_with_one_report_when_the_load_cannot_be_balanc
                   "\r\nrun-time error M6300: MATH\r\n");
         const std::string message = run.standard_error.substr(
             std::min(run.standard_error.size(), mphi::testing::report_heading(run.standard_error).size()));
-        EXPECT_EQ(message.rfind("- no equilibrium", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("- no equilibrium: the axial load cannot be balanced ", 0), 0u) << message;
         EXPECT_NE(message.find(c.where), std::string::npos) << message;
         EXPECT_EQ(run.standard_output, "");
 
