@@ -1,7 +1,9 @@
 #include "support/program_run.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +49,56 @@ std::optional<std::string> file_if_present(const std::filesystem::path& path) {
     return read_file(path);
 }
 
+constexpr uid_t unprivileged_id = 65534;  // "nobody"
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+// In the child: gives up root for the unprivileged user. Only async-signal-safe calls.
+bool drop_privileges() {
+    if (!running_as_root()) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(unprivileged_id) == 0 &&
+           ::setuid(unprivileged_id) == 0;
+}
+
 }  // namespace
 
+std::string unprivileged_run_impossible() {
+    if (!running_as_root()) return {};
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!drop_privileges()) ::_exit(1);
+        if (::access(MPHI_EXECUTABLE, X_OK) != 0) ::_exit(2);
+        if (::access(folder.c_str(), X_OK) != 0) ::_exit(3);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the probe for an unprivileged user did not exit";
+    switch (WEXITSTATUS(status)) {
+        case 0: return {};
+        case 1: return "the tests run as root and cannot switch to the user nobody (setuid refused)";
+        case 2: return "the user nobody cannot run " MPHI_EXECUTABLE;
+        case 3: return "the user nobody cannot enter " + folder;
+        default: return "the probe for an unprivileged user failed";
+    }
+}
+
+void allow_unprivileged_user(const std::filesystem::path& directory) {
+    if (!running_as_root()) return;
+    if (::chown(directory.c_str(), unprivileged_id, unprivileged_id) != 0) {
+        throw std::runtime_error("chown of " + directory.string() + " failed");
+    }
+}
+
 program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds) {
+    run_options options;
+    options.timeout_seconds = timeout_seconds;
+    return run_program_in(directory, options);
+}
+
+program_run run_program_in(const std::filesystem::path& directory, const run_options& options) {
+    const int timeout_seconds = options.timeout_seconds;
     const std::filesystem::path err_path = directory.parent_path() /
                                            (directory.filename().string() + ".stderr");
     const std::filesystem::path out_path = directory.parent_path() /
@@ -58,10 +107,22 @@ program_run run_program_in(const std::filesystem::path& directory, int timeout_s
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(127);
+        // The program reads nothing from standard input; it is /dev/null, open in any case.
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in != STDIN_FILENO) ::dup2(in, STDIN_FILENO);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, STDERR_FILENO);
         ::dup2(out, STDOUT_FILENO);
+        // Only the three standard streams are handed on, so that the program's files get
+        // the same descriptors in every run (the open-file limit counts on it).
+        ::close_range(3, ~0u, 0);
+        if (options.open_file_limit) {
+            const rlimit limit{static_cast<rlim_t>(*options.open_file_limit),
+                               static_cast<rlim_t>(*options.open_file_limit)};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
+        }
+        if (options.unprivileged && !drop_privileges()) ::_exit(126);
         ::execl(MPHI_EXECUTABLE, MPHI_EXECUTABLE, static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace mphi::testing {
 
@@ -35,9 +36,30 @@ private:
 
 std::string read_file(const std::filesystem::path& path);
 
+// How the program is started beyond its working directory.
+struct run_options {
+    int timeout_seconds = 60;
+    // The limit of open files of the run (RLIMIT_NOFILE); standard input, output and
+    // error take three of them.
+    std::optional<long> open_file_limit;
+    // Run as an unprivileged user, so that file permissions hold: as the user "nobody"
+    // (65534) when the tests run as root, otherwise as the test's own user. The caller
+    // makes the directory writable for that user (allow_unprivileged_user).
+    bool unprivileged = false;
+};
+
 // Runs the program in the directory (which holds whatever files the test put there) and
 // collects its exit, its two streams and the three files.
 program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds = 60);
+program_run run_program_in(const std::filesystem::path& directory, const run_options& options);
+
+// Why an unprivileged run is impossible here (empty when it is possible): the user cannot
+// be switched, or it cannot reach the program or the temporary folder.
+std::string unprivileged_run_impossible();
+
+// Hands the directory to the unprivileged user of run_options, so that the program can
+// create its result files there.
+void allow_unprivileged_user(const std::filesystem::path& directory);
 
 // Runs the program in a fresh directory holding only the given files.
 program_run run_program(const std::map<std::string, std::string>& files,
