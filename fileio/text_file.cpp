@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 
@@ -87,6 +88,14 @@ std::optional<file_fault> cut_at_current_position(text_file& file) {
     return std::nullopt;
 }
 
+// A write beyond the process's file-size limit would end the run by SIGXFSZ before the
+// write could fail; with the signal ignored it fails with EFBIG and is reported like a full
+// disk.
+void report_file_size_limit_as_a_full_disk() {
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+}
+
 int open_with_access(const char* name, int access, bool create) {
     int flags = access | O_CLOEXEC | O_NOCTTY;
     if (create) flags |= O_CREAT | O_EXCL;
@@ -161,6 +170,7 @@ file_fault write_fault(int system_error, std::string_view name) {
 }
 
 std::optional<file_fault> try_open_text_file(std::string_view name, text_file*& opened) {
+    report_file_size_limit_as_a_full_disk();
     const std::string plain_name(trimmed(name));
     struct stat status {};
     const bool exists = ::stat(plain_name.c_str(), &status) == 0;
