@@ -190,6 +190,37 @@ INSTANTIATE_TEST_SUITE_P(all, open_file_limit,
                                            file_limit_case{5, "mom_curv.txt"}),
                          [](const auto& info) { return "limit_" + std::to_string(info.param.limit); });
 
+// A limit on the size of the files the run may write is met like a disk that fills up at
+// that size: the bytes below it reach the file, the rest is refused (F6422) when the files
+// are closed, and the run ends with its report, not by the system's file-size signal.
+struct size_limit_case {
+    long limit;
+    std::string refused;
+};
+
+class file_size_limit : public file_fault, public ::testing::WithParamInterface<size_limit_case> {};
+
+TEST_P(file_size_limit, is_reported_as_a_full_disk) {
+    run_options options;
+    options.file_size_limit = GetParam().limit;
+    const program_run result = run(options);
+
+    expect_report(result, heading(6422, "CLOSE", GetParam().refused));
+    const auto limited = [&](const std::string& name) {
+        return read_file(beam / name).substr(0, static_cast<std::size_t>(GetParam().limit));
+    };
+    EXPECT_EQ(result.output.value_or("<missing>"), limited("output.txt"));
+    EXPECT_EQ(result.mom_curv.value_or("<missing>"), limited("mom_curv.txt"));
+}
+
+// The 108 bytes of output.txt fit below 200 but not below 105, the 676 of mom_curv.txt fit
+// below neither. The limit holds for the file that takes standard error too: the report
+// (under 100 bytes) must fit.
+INSTANTIATE_TEST_SUITE_P(all, file_size_limit,
+                         ::testing::Values(size_limit_case{105, "output.txt"},
+                                           size_limit_case{200, "mom_curv.txt"}),
+                         [](const auto& info) { return "bytes_" + std::to_string(info.param.limit); });
+
 TEST_F(file_fault, input_that_may_only_be_read_is_read_as_usual) {
     SKIP_UNLESS_UNPRIVILEGED_RUNS_ARE_POSSIBLE();
     fs::permissions(at("input_2.txt"), fs::perms::owner_read | fs::perms::group_read |

@@ -122,6 +122,13 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
                                static_cast<rlim_t>(*options.open_file_limit)};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
         }
+        if (options.file_size_limit) {
+            const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                               static_cast<rlim_t>(*options.file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+        }
+        // The program starts with the system's default handling of every signal.
+        ::signal(SIGXFSZ, SIG_DFL);
         if (options.unprivileged && !drop_privileges()) ::_exit(126);
         ::execl(MPHI_EXECUTABLE, MPHI_EXECUTABLE, static_cast<char*>(nullptr));
         ::_exit(127);

@@ -42,6 +42,8 @@ struct run_options {
     // The limit of open files of the run (RLIMIT_NOFILE); standard input, output and
     // error take three of them.
     std::optional<long> open_file_limit;
+    // The largest file the run may write, in bytes (RLIMIT_FSIZE).
+    std::optional<long> file_size_limit;
     // Run as an unprivileged user, so that file permissions hold: as the user "nobody"
     // (65534) when the tests run as root, otherwise as the test's own user. The caller
     // makes the directory writable for that user (allow_unprivileged_user).
