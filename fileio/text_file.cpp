@@ -172,8 +172,10 @@ file_fault write_fault(int system_error, std::string_view name) {
 std::optional<file_fault> try_open_text_file(std::string_view name, text_file*& opened) {
     report_file_size_limit_as_a_full_disk();
     const std::string plain_name(trimmed(name));
+    // A link counts as an existing name even when its target is missing: it is opened
+    // (and fails for its missing path) rather than created anew, which no link allows.
     struct stat status {};
-    const bool exists = ::stat(plain_name.c_str(), &status) == 0;
+    const bool exists = ::lstat(plain_name.c_str(), &status) == 0;
 
     constexpr std::pair<int, file_access> requests[] = {
         {O_RDWR, file_access::read_write},
