@@ -133,6 +133,18 @@ TEST_F(file_fault, result_file_on_a_device_or_a_pipe_is_written_without_a_cut) {
     EXPECT_EQ(through_pipe, read_file(beam / "mom_curv.txt"));
 }
 
+// A link whose target is missing names an existing file whose path does not exist
+// (F6416); nothing is created at the target.
+TEST_F(file_fault, result_file_linked_to_a_missing_file_is_a_missing_path) {
+    fs::create_symlink(at("nowhere") / "output.txt", at("output.txt"));
+    const program_run result = run();
+
+    expect_report(result, heading(6416, "OPEN", "output.txt"));
+    EXPECT_TRUE(fs::is_symlink(at("output.txt")));
+    EXPECT_FALSE(fs::exists(at("nowhere")));
+    EXPECT_FALSE(fs::exists(at("mom_curv.txt")));
+}
+
 // A folder opens for reading on this system, but it is no file of records: access is
 // refused (F6414), the run stops before the later files are opened, and the files opened
 // before keep what they held.
