@@ -257,6 +257,20 @@ TEST_F(file_fault, input_that_may_only_be_written_fails_at_its_first_read) {
     EXPECT_EQ(result.mom_curv.value_or("<missing>"), "");
 }
 
+// No result file can be created in a folder that may not be written: access refused.
+TEST_F(file_fault, folder_that_may_not_be_written_refuses_the_result_files) {
+    SKIP_UNLESS_UNPRIVILEGED_RUNS_ARE_POSSIBLE();
+    mphi::testing::allow_unprivileged_user(directory.path());
+    fs::permissions(directory.path(), fs::perms::owner_write | fs::perms::group_write |
+                                          fs::perms::others_write,
+                    fs::perm_options::remove);
+    const program_run result = run_unprivileged();
+
+    expect_report(result, heading(6414, "OPEN", "output.txt"));
+    EXPECT_FALSE(result.output);
+    EXPECT_FALSE(result.mom_curv);
+}
+
 // A result file that may only be read opens read-only; its first record, which would cut
 // it, is refused (F6421). It keeps its old content; the records written to the other file
 // before the fault reach it at closing.
