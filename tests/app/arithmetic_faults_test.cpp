@@ -68,6 +68,8 @@ bool whole_records(const std::string& file, std::size_t length) {
     return true;
 }
 
+void PrintTo(const stop_case& c, std::ostream* out) { *out << c.name; }
+
 class early_stop : public ::testing::TestWithParam<stop_case> {};
 
 TEST_P(early_stop, reports_once_and_keeps_every_record_written_before) {
@@ -92,6 +94,24 @@ TEST_P(early_stop, reports_once_and_keeps_every_record_written_before) {
     // them; a file that received no record is untouched.
     EXPECT_EQ(over_old.output, c.output_records > 0 ? fresh.output : old_output);
     EXPECT_EQ(over_old.mom_curv, c.curve_records > 0 ? fresh.mom_curv : old_curve);
+}
+
+// Nobody reads the report when standard error is a pipe whose reader is gone; the run
+// still closes its files with the records written before the fault, and ends with 1.
+TEST(early_stop_unread, keeps_the_records_when_the_report_cannot_be_delivered) {
+    const stop_case& c = stop_cases[std::size(stop_cases) - 1];
+    const program_run delivered = mphi::testing::run_with_input(c.input);
+    mphi::testing::scratch_directory directory;
+    directory.write("input_2.txt", c.input);
+    mphi::testing::run_options options;
+    options.standard_error_unread = true;
+    const program_run unread = mphi::testing::run_program_in(directory.path(), options);
+
+    EXPECT_EQ(unread.signal, 0);
+    EXPECT_EQ(unread.exit_status, 1);
+    EXPECT_EQ(unread.output, delivered.output);
+    EXPECT_EQ(unread.mom_curv, delivered.mom_curv);
+    EXPECT_EQ(unread.mom_curv.value_or("").size(), 52u * 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(all, early_stop, ::testing::ValuesIn(stop_cases),

@@ -88,6 +88,8 @@ struct full_disk_case {
     std::string reported;
 };
 
+void PrintTo(const full_disk_case& c, std::ostream* out) { *out << c.reported; }
+
 class full_disk : public file_fault, public ::testing::WithParamInterface<full_disk_case> {};
 
 TEST_P(full_disk, is_reported_at_closing_and_the_other_file_is_complete) {
@@ -183,6 +185,8 @@ struct file_limit_case {
     std::string refused;
 };
 
+void PrintTo(const file_limit_case& c, std::ostream* out) { *out << c.limit; }
+
 class open_file_limit : public file_fault, public ::testing::WithParamInterface<file_limit_case> {};
 
 TEST_P(open_file_limit, stops_the_run_at_the_first_file_beyond_it) {
@@ -209,6 +213,8 @@ struct size_limit_case {
     long limit;
     std::string refused;
 };
+
+void PrintTo(const size_limit_case& c, std::ostream* out) { *out << c.limit; }
 
 class file_size_limit : public file_fault, public ::testing::WithParamInterface<size_limit_case> {};
 

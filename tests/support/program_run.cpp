@@ -114,6 +114,12 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, STDERR_FILENO);
         ::dup2(out, STDOUT_FILENO);
+        if (options.standard_error_unread) {
+            int ends[2];
+            if (::pipe(ends) != 0) ::_exit(125);
+            ::close(ends[0]);
+            ::dup2(ends[1], STDERR_FILENO);
+        }
         // Only the three standard streams are handed on, so that the program's files get
         // the same descriptors in every run (the open-file limit counts on it).
         ::close_range(3, ~0u, 0);
@@ -127,8 +133,9 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
                                static_cast<rlim_t>(*options.file_size_limit)};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
         }
-        // The program starts with the system's default handling of every signal.
+        // The program starts with the system's default handling of these signals.
         ::signal(SIGXFSZ, SIG_DFL);
+        ::signal(SIGPIPE, SIG_DFL);
         if (options.unprivileged && !drop_privileges()) ::_exit(126);
         ::execl(MPHI_EXECUTABLE, MPHI_EXECUTABLE, static_cast<char*>(nullptr));
         ::_exit(127);

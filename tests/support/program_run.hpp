@@ -44,6 +44,9 @@ struct run_options {
     std::optional<long> open_file_limit;
     // The largest file the run may write, in bytes (RLIMIT_FSIZE).
     std::optional<long> file_size_limit;
+    // Standard error is a pipe whose reading end is already closed: nothing written to it
+    // arrives (standard_error stays empty).
+    bool standard_error_unread = false;
     // Run as an unprivileged user, so that file permissions hold: as the user "nobody"
     // (65534) when the tests run as root, otherwise as the test's own user. The caller
     // makes the directory writable for that user (allow_unprivileged_user).
