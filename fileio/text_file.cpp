@@ -96,6 +96,22 @@ void report_file_size_limit_as_a_full_disk() {
     (void)ignored;
 }
 
+// A standard stream that is closed when the run starts would give its descriptor to the
+// first file opened, and the error report, written to descriptor 2, would land in that
+// file. Each closed one is first taken by /dev/null.
+void keep_standard_streams_apart() {
+    static const bool kept = [] {
+        for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+            if (::fcntl(stream, F_GETFD) == -1 && errno == EBADF &&
+                ::open("/dev/null", O_RDWR) == -1) {
+                return false;
+            }
+        }
+        return true;
+    }();
+    (void)kept;
+}
+
 int open_with_access(const char* name, int access, bool create) {
     int flags = access | O_CLOEXEC | O_NOCTTY;
     if (create) flags |= O_CREAT | O_EXCL;
@@ -171,6 +187,7 @@ file_fault write_fault(int system_error, std::string_view name) {
 
 std::optional<file_fault> try_open_text_file(std::string_view name, text_file*& opened) {
     report_file_size_limit_as_a_full_disk();
+    keep_standard_streams_apart();
     const std::string plain_name(trimmed(name));
     // A link counts as an existing name even when its target is missing: it is opened
     // (and fails for its missing path) rather than created anew, which no link allows.
