@@ -239,6 +239,22 @@ INSTANTIATE_TEST_SUITE_P(all, file_size_limit,
                                            size_limit_case{200, "mom_curv.txt"}),
                          [](const auto& info) { return "bytes_" + std::to_string(info.param.limit); });
 
+// Started with standard output and error closed, the program must not hand their
+// descriptors to its files: the report (here of a blank record after the last value)
+// would then be written into the input file or a result file.
+TEST_F(file_fault, closed_standard_streams_leave_the_files_alone) {
+    directory.write("input_2.txt", read_file(beam / "input_2.txt") + "\n");
+    run_options options;
+    options.standard_streams_closed = true;
+    const program_run result = run(options);
+
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.input.value_or("<missing>"), read_file(beam / "input_2.txt") + "\n");
+    EXPECT_EQ(result.output.value_or("<missing>"), "");
+    EXPECT_EQ(result.mom_curv.value_or("<missing>"), "");
+}
+
 TEST_F(file_fault, input_that_may_only_be_read_is_read_as_usual) {
     SKIP_UNLESS_UNPRIVILEGED_RUNS_ARE_POSSIBLE();
     fs::permissions(at("input_2.txt"), fs::perms::owner_read | fs::perms::group_read |

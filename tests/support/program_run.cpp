@@ -123,6 +123,10 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
         // Only the three standard streams are handed on, so that the program's files get
         // the same descriptors in every run (the open-file limit counts on it).
         ::close_range(3, ~0u, 0);
+        if (options.standard_streams_closed) {
+            ::close(STDOUT_FILENO);
+            ::close(STDERR_FILENO);
+        }
         if (options.open_file_limit) {
             const rlimit limit{static_cast<rlim_t>(*options.open_file_limit),
                                static_cast<rlim_t>(*options.open_file_limit)};

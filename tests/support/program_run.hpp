@@ -47,6 +47,8 @@ struct run_options {
     // Standard error is a pipe whose reading end is already closed: nothing written to it
     // arrives (standard_error stays empty).
     bool standard_error_unread = false;
+    // The program starts with standard output and standard error closed.
+    bool standard_streams_closed = false;
     // Run as an unprivileged user, so that file permissions hold: as the user "nobody"
     // (65534) when the tests run as root, otherwise as the test's own user. The caller
     // makes the directory writable for that user (allow_unprivileged_user).
