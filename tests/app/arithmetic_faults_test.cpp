@@ -114,6 +114,22 @@ TEST(early_stop_unread, keeps_the_records_when_the_report_cannot_be_delivered) {
     EXPECT_EQ(unread.mom_curv.value_or("").size(), 52u * 6);
 }
 
+// The signal mask is inherited: a parent that blocked SIGFPE must not turn the trapped
+// fault into the end of the process by that signal, without report and records.
+TEST(early_stop_blocked, reports_a_trapped_fault_when_the_parent_blocked_its_signal) {
+    for (const stop_case& c : stop_cases) {
+        mphi::testing::scratch_directory directory;
+        directory.write("input_2.txt", c.input);
+        mphi::testing::run_options options;
+        options.floating_point_signal_blocked = true;
+        const program_run run = mphi::testing::run_program_in(directory.path(), options);
+
+        EXPECT_EQ(run.signal, 0) << c.name;
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_EQ(mphi::testing::report_heading(run.standard_error), c.heading) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(all, early_stop, ::testing::ValuesIn(stop_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 

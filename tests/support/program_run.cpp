@@ -140,6 +140,12 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
         // The program starts with the system's default handling of these signals.
         ::signal(SIGXFSZ, SIG_DFL);
         ::signal(SIGPIPE, SIG_DFL);
+        if (options.floating_point_signal_blocked) {
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGFPE);
+            ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        }
         if (options.unprivileged && !drop_privileges()) ::_exit(126);
         ::execl(MPHI_EXECUTABLE, MPHI_EXECUTABLE, static_cast<char*>(nullptr));
         ::_exit(127);

@@ -49,6 +49,8 @@ struct run_options {
     bool standard_error_unread = false;
     // The program starts with standard output and standard error closed.
     bool standard_streams_closed = false;
+    // The program starts with SIGFPE blocked, as a parent process may leave it.
+    bool floating_point_signal_blocked = false;
     // Run as an unprivileged user, so that file permissions hold: as the user "nobody"
     // (65534) when the tests run as root, otherwise as the test's own user. The caller
     // makes the directory writable for that user (allow_unprivileged_user).
