@@ -60,15 +60,48 @@ bool drop_privileges() {
            ::setuid(unprivileged_id) == 0;
 }
 
+// The program as the unprivileged user can reach it: a copy in a folder of its own under
+// the temporary folder, for the build may lie below a folder that only root may enter.
+const std::string& unprivileged_executable() {
+    struct program_copy {
+        std::filesystem::path folder;
+        std::string program;
+        program_copy() {
+            if (!running_as_root()) {
+                program = MPHI_EXECUTABLE;
+                return;
+            }
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "mphi-program-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+            folder = pattern;
+            const auto readable = std::filesystem::perms::owner_all |
+                                  std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+            std::filesystem::permissions(folder, readable);
+            program = (folder / "mphi").string();
+            std::filesystem::copy_file(MPHI_EXECUTABLE, program);
+            std::filesystem::permissions(program, readable);
+        }
+        ~program_copy() {
+            std::error_code ignored;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static const program_copy copy;
+    return copy.program;
+}
+
 }  // namespace
 
 std::string unprivileged_run_impossible() {
     if (!running_as_root()) return {};
     const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string program = unprivileged_executable();
     const pid_t child = ::fork();
     if (child == 0) {
         if (!drop_privileges()) ::_exit(1);
-        if (::access(MPHI_EXECUTABLE, X_OK) != 0) ::_exit(2);
+        if (::access(program.c_str(), X_OK) != 0) ::_exit(2);
         if (::access(folder.c_str(), X_OK) != 0) ::_exit(3);
         ::_exit(0);
     }
@@ -78,7 +111,7 @@ std::string unprivileged_run_impossible() {
     switch (WEXITSTATUS(status)) {
         case 0: return {};
         case 1: return "the tests run as root and cannot switch to the user nobody (setuid refused)";
-        case 2: return "the user nobody cannot run " MPHI_EXECUTABLE;
+        case 2: return "the user nobody cannot run " + program;
         case 3: return "the user nobody cannot enter " + folder;
         default: return "the probe for an unprivileged user failed";
     }
@@ -103,6 +136,7 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
                                            (directory.filename().string() + ".stderr");
     const std::filesystem::path out_path = directory.parent_path() /
                                            (directory.filename().string() + ".stdout");
+    const std::string program = options.unprivileged ? unprivileged_executable() : MPHI_EXECUTABLE;
     program_run run;
     const pid_t child = ::fork();
     if (child == 0) {
@@ -147,7 +181,7 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
             ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
         }
         if (options.unprivileged && !drop_privileges()) ::_exit(126);
-        ::execl(MPHI_EXECUTABLE, MPHI_EXECUTABLE, static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
