@@ -259,16 +259,26 @@ struct model_step {
     std::size_t consumed = 0;              // bytes of the file consumed after the read
 };
 
+inline constexpr std::size_t no_failure = static_cast<std::size_t>(-1);
+
 // Reads the whole file as the program does: while bytes are left, one value per read,
-// until the first fault. A last record without LF is read as if it had one.
-inline std::vector<model_step> model_reads(std::string_view file) {
+// until the first fault. A last record without LF is read as if it had one. The system
+// may fail to read the byte at offset failing_byte (F6500).
+inline std::vector<model_step> model_reads(std::string_view file,
+                                           std::size_t failing_byte = no_failure) {
     std::string s(file);
     if (!s.empty() && s.back() != '\n') s += '\n';
     std::vector<model_step> steps;
     std::size_t p = 0;
+    // Whether the byte at p can be taken.
+    auto readable = [&] { return p != failing_byte; };
+    // Consumes through the next LF; false when a read fails on the way.
     auto past_line_end = [&] {
-        while (p < s.size() && s[p++] != '\n') {
+        while (p < s.size()) {
+            if (!readable()) return false;
+            if (s[p++] == '\n') break;
         }
+        return true;
     };
     auto fault = [&](int number) {
         model_step step;
@@ -285,7 +295,7 @@ inline std::vector<model_step> model_reads(std::string_view file) {
             if (rounds_beyond_range(*step.decimal)) return fault(6102);
             step.outcome = read_result::kind::value;
         }
-        if (rest_of_record) past_line_end();
+        if (rest_of_record && !past_line_end()) return fault(6500);
         step.consumed = p < file.size() ? p : file.size();
         steps.push_back(step);
     };
@@ -299,10 +309,17 @@ inline std::vector<model_step> model_reads(std::string_view file) {
                 fault(6501);
                 break;
             }
+            if (!readable()) {
+                fault(6500);
+                break;
+            }
             const char c = s[p++];
             if (c == '\r' || c == '\n') {
-                if (c == '\r') past_line_end();
-                if (!token.empty() || repeat_pending) finish(token, false);
+                if (c == '\r' && !past_line_end()) {
+                    fault(6500);
+                } else if (!token.empty() || repeat_pending) {
+                    finish(token, false);
+                }
             } else if (c == ' ' || c == '\t') {
                 if (!token.empty() || repeat_pending) finish(token, true);
             } else if (c == ',' || c == '/') {
@@ -334,10 +351,26 @@ inline bool is_read_error_number(int number) {
     return false;
 }
 
+// Bytes in memory whose reading fails at one offset, as a file's may.
+class failing_bytes : public byte_stream {
+public:
+    failing_bytes(std::string_view bytes, std::size_t failing_byte)
+        : bytes_(bytes), failing_byte_(failing_byte) {}
+    int next_byte() override {
+        if (bytes_.consumed() == failing_byte_) return read_failed;
+        return bytes_.next_byte();
+    }
+    std::size_t consumed() const { return bytes_.consumed(); }
+
+private:
+    memory_bytes bytes_;
+    std::size_t failing_byte_;
+};
+
 // Reads the whole file with read_value and compares every read with the model.
-inline std::string check_reads(std::string_view file) {
-    const std::vector<model_step> expected = model_reads(file);
-    memory_bytes bytes(file);
+inline std::string check_reads(std::string_view file, std::size_t failing_byte = no_failure) {
+    const std::vector<model_step> expected = model_reads(file, failing_byte);
+    failing_bytes bytes(file, failing_byte);
     reader_position position;
     std::size_t count = 0;
     while (bytes.consumed() < file.size()) {
@@ -393,6 +426,13 @@ inline std::string check_input(std::string_view bytes) {
                std::to_string(model_repeat_count(bytes));
     }
     if (std::string finding = check_reads(bytes); !finding.empty()) return "file: " + finding;
+    // The same file with a read failure at an offset the first byte chooses.
+    if (!bytes.empty()) {
+        const std::size_t failing = bytes.size() * static_cast<unsigned char>(bytes[0]) / 256;
+        if (std::string finding = check_reads(bytes, failing); !finding.empty()) {
+            return "file failing at byte " + std::to_string(failing) + ": " + finding;
+        }
+    }
     return {};
 }
 

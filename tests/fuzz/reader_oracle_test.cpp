@@ -132,6 +132,17 @@ TEST(reader_model, gives_the_outcome_of_each_record_form) {
     }
 }
 
+// A read failure ends the read that meets it, wherever in the record it comes.
+TEST(reader_model, ends_with_a_read_failure_at_the_byte_that_cannot_be_read) {
+    const std::string file = "1.5 junk\r\n2\r\n";
+    for (std::size_t failing = 0; failing < file.size(); ++failing) {
+        const auto steps = mphi::fuzz::model_reads(file, failing);
+        EXPECT_EQ(steps.back().fault_number, 6500) << failing;
+        EXPECT_EQ(steps.size(), failing < 10 ? 1u : 2u) << failing;
+        EXPECT_EQ(mphi::fuzz::check_reads(file, failing), "") << failing;
+    }
+}
+
 TEST(reader_model, places_the_read_position_after_the_record) {
     const auto steps = model_reads("1 2\r\n\r\n3,4\n5");
     ASSERT_EQ(steps.size(), 3u);
