@@ -1,5 +1,6 @@
 #include "fileio/error_report.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,6 +32,12 @@ private:
 };
 
 void write_to_standard_error(std::string_view text) {
+    // When nobody reads standard error any more (a pipe whose reader is gone), the write
+    // must fail rather than end the process by SIGPIPE before the files are closed.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     while (!text.empty()) {
         ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
         if (written <= 0) return;

@@ -46,6 +46,12 @@ void init_float_environment() {
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
+    // The signal mask comes from the parent process; a trapped fault while SIGFPE is
+    // blocked would end the process without the handler.
+    sigset_t floating_point;
+    sigemptyset(&floating_point);
+    sigaddset(&floating_point, SIGFPE);
+    sigprocmask(SIG_UNBLOCK, &floating_point, nullptr);
 
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 
@@ -87,6 +88,30 @@ std::optional<file_fault> cut_at_current_position(text_file& file) {
     return std::nullopt;
 }
 
+// A write beyond the process's file-size limit would end the run by SIGXFSZ before the
+// write could fail; with the signal ignored it fails with EFBIG and is reported like a full
+// disk.
+void report_file_size_limit_as_a_full_disk() {
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+}
+
+// A standard stream that is closed when the run starts would give its descriptor to the
+// first file opened, and the error report, written to descriptor 2, would land in that
+// file. Each closed one is first taken by /dev/null.
+void keep_standard_streams_apart() {
+    static const bool kept = [] {
+        for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+            if (::fcntl(stream, F_GETFD) == -1 && errno == EBADF &&
+                ::open("/dev/null", O_RDWR) == -1) {
+                return false;
+            }
+        }
+        return true;
+    }();
+    (void)kept;
+}
+
 int open_with_access(const char* name, int access, bool create) {
     int flags = access | O_CLOEXEC | O_NOCTTY;
     if (create) flags |= O_CREAT | O_EXCL;
@@ -161,9 +186,13 @@ file_fault write_fault(int system_error, std::string_view name) {
 }
 
 std::optional<file_fault> try_open_text_file(std::string_view name, text_file*& opened) {
+    report_file_size_limit_as_a_full_disk();
+    keep_standard_streams_apart();
     const std::string plain_name(trimmed(name));
+    // A link counts as an existing name even when its target is missing: it is opened
+    // (and fails for its missing path) rather than created anew, which no link allows.
     struct stat status {};
-    const bool exists = ::stat(plain_name.c_str(), &status) == 0;
+    const bool exists = ::lstat(plain_name.c_str(), &status) == 0;
 
     constexpr std::pair<int, file_access> requests[] = {
         {O_RDWR, file_access::read_write},

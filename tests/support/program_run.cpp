@@ -1,7 +1,9 @@
 #include "support/program_run.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace mphi::testing {
 
@@ -47,32 +50,143 @@ std::optional<std::string> file_if_present(const std::filesystem::path& path) {
     return read_file(path);
 }
 
-}  // namespace
+constexpr uid_t unprivileged_id = 65534;  // "nobody"
 
-program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds) {
-    return run_executable_in(MPHI_EXECUTABLE, {}, directory, timeout_seconds);
+bool running_as_root() { return ::geteuid() == 0; }
+
+// In the child: gives up root for the unprivileged user. Only async-signal-safe calls.
+bool drop_privileges() {
+    if (!running_as_root()) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(unprivileged_id) == 0 &&
+           ::setuid(unprivileged_id) == 0;
 }
 
-program_run run_executable_in(const std::string& executable,
-                              const std::vector<std::string>& arguments,
-                              const std::filesystem::path& directory, int timeout_seconds) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+// The program as the unprivileged user can reach it: a copy in a folder of its own under
+// the temporary folder, for the build may lie below a folder that only root may enter.
+const std::string& unprivileged_executable() {
+    struct program_copy {
+        std::filesystem::path folder;
+        std::string program;
+        program_copy() {
+            if (!running_as_root()) {
+                program = MPHI_EXECUTABLE;
+                return;
+            }
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "mphi-program-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+            folder = pattern;
+            const auto readable = std::filesystem::perms::owner_all |
+                                  std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+            std::filesystem::permissions(folder, readable);
+            program = (folder / "mphi").string();
+            std::filesystem::copy_file(MPHI_EXECUTABLE, program);
+            std::filesystem::permissions(program, readable);
+        }
+        ~program_copy() {
+            std::error_code ignored;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static const program_copy copy;
+    return copy.program;
+}
+
+}  // namespace
+
+std::string unprivileged_run_impossible() {
+    if (!running_as_root()) return {};
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string program = unprivileged_executable();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!drop_privileges()) ::_exit(1);
+        if (::access(program.c_str(), X_OK) != 0) ::_exit(2);
+        if (::access(folder.c_str(), X_OK) != 0) ::_exit(3);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the probe for an unprivileged user did not exit";
+    switch (WEXITSTATUS(status)) {
+        case 0: return {};
+        case 1: return "the tests run as root and cannot switch to the user nobody (setuid refused)";
+        case 2: return "the user nobody cannot run " + program;
+        case 3: return "the user nobody cannot enter " + folder;
+        default: return "the probe for an unprivileged user failed";
+    }
+}
+
+void allow_unprivileged_user(const std::filesystem::path& directory) {
+    if (!running_as_root()) return;
+    if (::chown(directory.c_str(), unprivileged_id, unprivileged_id) != 0) {
+        throw std::runtime_error("chown of " + directory.string() + " failed");
+    }
+}
+
+program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds) {
+    run_options options;
+    options.timeout_seconds = timeout_seconds;
+    return run_program_in(directory, options);
+}
+
+program_run run_program_in(const std::filesystem::path& directory, const run_options& options) {
+    const int timeout_seconds = options.timeout_seconds;
     const std::filesystem::path err_path = directory.parent_path() /
                                            (directory.filename().string() + ".stderr");
     const std::filesystem::path out_path = directory.parent_path() /
                                            (directory.filename().string() + ".stdout");
+    const std::string program = options.unprivileged ? unprivileged_executable() : options.executable;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     program_run run;
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(127);
+        // The program reads nothing from standard input; it is /dev/null, open in any case.
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in != STDIN_FILENO) ::dup2(in, STDIN_FILENO);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, STDERR_FILENO);
         ::dup2(out, STDOUT_FILENO);
-        ::execv(executable.c_str(), argv.data());
+        if (options.standard_error_unread) {
+            int ends[2];
+            if (::pipe(ends) != 0) ::_exit(125);
+            ::close(ends[0]);
+            ::dup2(ends[1], STDERR_FILENO);
+        }
+        // Only the three standard streams are handed on, so that the program's files get
+        // the same descriptors in every run (the open-file limit counts on it).
+        ::close_range(3, ~0u, 0);
+        if (options.standard_streams_closed) {
+            ::close(STDOUT_FILENO);
+            ::close(STDERR_FILENO);
+        }
+        if (options.open_file_limit) {
+            const rlimit limit{static_cast<rlim_t>(*options.open_file_limit),
+                               static_cast<rlim_t>(*options.open_file_limit)};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
+        }
+        if (options.file_size_limit) {
+            const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                               static_cast<rlim_t>(*options.file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+        }
+        // The program starts with the system's default handling of these signals.
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (options.floating_point_signal_blocked) {
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGFPE);
+            ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        }
+        if (options.unprivileged && !drop_privileges()) ::_exit(126);
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
@@ -97,6 +211,16 @@ program_run run_executable_in(const std::string& executable,
     run.mom_curv = file_if_present(directory / "mom_curv.txt");
     run.input = file_if_present(directory / "input_2.txt");
     return run;
+}
+
+program_run run_executable_in(const std::string& executable,
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& directory, int timeout_seconds) {
+    run_options options;
+    options.timeout_seconds = timeout_seconds;
+    options.executable = executable;
+    options.arguments = arguments;
+    return run_program_in(directory, options);
 }
 
 program_run run_program(const std::map<std::string, std::string>& files, int timeout_seconds) {

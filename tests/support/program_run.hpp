@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace mphi::testing {
 
 // What one run of the built program left behind.
@@ -36,9 +38,42 @@ private:
 
 std::string read_file(const std::filesystem::path& path);
 
+// How the program is started beyond its working directory.
+struct run_options {
+    int timeout_seconds = 60;
+    // The limit of open files of the run (RLIMIT_NOFILE); standard input, output and
+    // error take three of them.
+    std::optional<long> open_file_limit;
+    // The largest file the run may write, in bytes (RLIMIT_FSIZE).
+    std::optional<long> file_size_limit;
+    // Standard error is a pipe whose reading end is already closed: nothing written to it
+    // arrives (standard_error stays empty).
+    bool standard_error_unread = false;
+    // The program starts with standard output and standard error closed.
+    bool standard_streams_closed = false;
+    // The program starts with SIGFPE blocked, as a parent process may leave it.
+    bool floating_point_signal_blocked = false;
+    // Run as an unprivileged user, so that file permissions hold: as the user "nobody"
+    // (65534) when the tests run as root, otherwise as the test's own user. The caller
+    // makes the directory writable for that user (allow_unprivileged_user).
+    bool unprivileged = false;
+    // Another built program of the project in place of mphi, and its arguments.
+    std::string executable = MPHI_EXECUTABLE;
+    std::vector<std::string> arguments;
+};
+
 // Runs the program in the directory (which holds whatever files the test put there) and
 // collects its exit, its two streams and the three files.
 program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds = 60);
+program_run run_program_in(const std::filesystem::path& directory, const run_options& options);
+
+// Why an unprivileged run is impossible here (empty when it is possible): the user cannot
+// be switched, or it cannot reach the program or the temporary folder.
+std::string unprivileged_run_impossible();
+
+// Hands the directory to the unprivileged user of run_options, so that the program can
+// create its result files there.
+void allow_unprivileged_user(const std::filesystem::path& directory);
 
 // The same for any built program of the project, with its arguments.
 program_run run_executable_in(const std::string& executable,
