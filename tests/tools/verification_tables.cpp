@@ -43,6 +43,20 @@ std::string fine_within(double bound, double reference) {
 std::string sci(double v) { return format("%.4e", v); }
 std::string g3(double v) { return format("%.3g", v); }
 
+// Each check runs once; the summary reads the same rows as the tables.
+const std::vector<cracking_row>& cracking() { static const auto rows = cracking_rows(); return rows; }
+const std::vector<elastic_start_row>& elastic_start() {
+    static const auto rows = elastic_start_rows();
+    return rows;
+}
+const std::vector<first_yield_row>& first_yield() { static const auto rows = first_yield_rows(); return rows; }
+const std::vector<equilibrium_row>& equilibrium() { static const auto rows = equilibrium_rows(); return rows; }
+const std::vector<load_range>& load_ranges() {
+    static const std::vector<load_range> ranges = {measured_load_range(checked_sections()[0], 0.1),
+                                                   measured_load_range(checked_sections()[1], 0.1)};
+    return ranges;
+}
+
 std::string row(const std::vector<std::string>& cells) {
     std::string line = "|";
     for (const std::string& c : cells) line += " " + c + " |";
@@ -58,7 +72,7 @@ std::string cracking_table() {
     std::string t = header({"section", "axial load", "M_cr theory (kN·m)", "mphi (kN·m)", "difference",
                             "allowed", "φ_cr: difference", "allowed", "top strain",
                             "Mander below Ec at the top", "mphi − exact integration", "allowed"});
-    for (const cracking_row& r : cracking_rows()) {
+    for (const cracking_row& r : cracking()) {
         t += row({r.section, r.load_case + " (" + kn(r.axial_load) + " kN)", knm(r.theory.moment),
                   knm(r.mphi_moment), percent(r.mphi_moment - r.theory.moment, r.theory.moment),
                   within(r.bound, r.theory.moment),
@@ -76,7 +90,7 @@ std::string elastic_start_table() {
                             "N of the secant section − N (N)", "allowed (N)", "mphi M (kN·m)",
                             "secant section M (kN·m)", "difference (N·mm)", "allowed (N·mm)",
                             "M at Ec (kN·m)"});
-    for (const elastic_start_row& r : elastic_start_rows()) {
+    for (const elastic_start_row& r : elastic_start()) {
         t += row({r.section, std::to_string(r.point), sci(r.curvature), sci(r.top_strain),
                   format("%.4f", r.secant_ratio), kn(r.axial_load),
                   g3(r.reference_axial - r.axial_load), g3(r.axial_bound), knm(r.mphi_moment),
@@ -87,7 +101,7 @@ std::string elastic_start_table() {
 }
 
 std::string first_yield_table() {
-    const std::vector<first_yield_row> rows = first_yield_rows();
+    const std::vector<first_yield_row>& rows = first_yield();
     std::string t = header({"ρ", "As (mm²)", "k theory", "k mphi", "φy theory (1/mm)", "φy mphi",
                             "difference", "model bracket", "My theory (kN·m)", "My mphi",
                             "difference", "model bracket"});
@@ -122,7 +136,7 @@ std::string first_yield_table() {
 std::string equilibrium_table() {
     std::string t = header({"section", "N (kN)", "tol_N (N)", "largest deviation of N_sec from N (N)", "at point",
                             "largest / tol_N", "re-evaluation − solver (N)"});
-    for (const equilibrium_row& r : equilibrium_rows()) {
+    for (const equilibrium_row& r : equilibrium()) {
         t += row({r.section, kn(r.axial_load), g3(r.tol_n), g3(r.largest_residual),
                   std::to_string(r.worst_point), format("%.3f", r.largest_residual / r.tol_n),
                   g3(r.largest_reevaluation_gap)});
@@ -131,10 +145,7 @@ std::string equilibrium_table() {
 }
 
 std::string load_range_table() {
-    std::vector<load_range> ranges;
-    for (const section_input& s : {checked_sections()[0], checked_sections()[1]}) {
-        ranges.push_back(measured_load_range(s, 0.1));
-    }
+    const std::vector<load_range>& ranges = load_ranges();
     std::string t = header({"section", "tension: last complete run (kN)", "first M6300 (kN)", "stops at",
                             "compression: last complete run (kN)", "first M6300 (kN)", "stops at",
                             "runs tried in between, every 50 kN"});
@@ -219,8 +230,102 @@ std::string confinement_table() {
     return t;
 }
 
+std::string summary_table() {
+    std::string t = header({"check", "cases", "largest difference", "in case", "allowed there"});
+    {
+        const cracking_row* worst = nullptr;
+        const cracking_row* worst_exact = nullptr;
+        for (const cracking_row& r : cracking()) {
+            auto rel = [](double a, double b) { return std::fabs(a - b) / std::fabs(b); };
+            if (!worst || rel(r.mphi_moment, r.theory.moment) > rel(worst->mphi_moment, worst->theory.moment)) worst = &r;
+            if (!worst_exact || rel(r.mphi_moment, r.exact_moment) > rel(worst_exact->mphi_moment, worst_exact->exact_moment)) {
+                worst_exact = &r;
+            }
+        }
+        t += row({"cracking moment against the transformed section", std::to_string(cracking().size()),
+                  percent(worst->mphi_moment - worst->theory.moment, worst->theory.moment),
+                  worst->section + ", " + worst->load_case, within(worst->bound, worst->theory.moment)});
+        t += row({"cracking moment against the same model integrated exactly", std::to_string(cracking().size()),
+                  fine_percent(worst_exact->mphi_moment - worst_exact->exact_moment, worst_exact->exact_moment),
+                  worst_exact->section + ", " + worst_exact->load_case,
+                  fine_within(worst_exact->strip_bound, worst_exact->exact_moment)});
+    }
+    {
+        const elastic_start_row* worst_m = nullptr;
+        const elastic_start_row* worst_n = nullptr;
+        for (const elastic_start_row& r : elastic_start()) {
+            if (r.point > 1 && (!worst_m || std::fabs(r.mphi_moment / r.reference_moment - 1) >
+                                                std::fabs(worst_m->mphi_moment / worst_m->reference_moment - 1))) {
+                worst_m = &r;
+            }
+            if (!worst_n || std::fabs(r.reference_axial - r.axial_load) / r.axial_bound >
+                                std::fabs(worst_n->reference_axial - worst_n->axial_load) / worst_n->axial_bound) {
+                worst_n = &r;
+            }
+        }
+        t += row({"points 1–3: moment against the secant section", std::to_string(elastic_start().size()),
+                  fine_percent(worst_m->mphi_moment - worst_m->reference_moment, worst_m->reference_moment),
+                  worst_m->section + ", point " + std::to_string(worst_m->point),
+                  fine_within(worst_m->moment_bound, worst_m->reference_moment)});
+        t += row({"points 1–3: axial force of the secant section at mphi's strains", std::to_string(elastic_start().size()),
+                  g3(worst_n->reference_axial - worst_n->axial_load) + " N under N = " + kn(worst_n->axial_load) + " kN",
+                  worst_n->section + ", point " + std::to_string(worst_n->point),
+                  "± " + g3(worst_n->axial_bound) + " N"});
+    }
+    {
+        const first_yield_row* worst = nullptr;
+        const first_yield_row* worst_exact = nullptr;
+        for (const first_yield_row& r : first_yield()) {
+            if (!worst || r.mphi_curvature / r.theory.curvature > worst->mphi_curvature / worst->theory.curvature) worst = &r;
+            if (!worst_exact || std::fabs(r.mphi_curvature / r.curvature_exact - 1) >
+                                    std::fabs(worst_exact->mphi_curvature / worst_exact->curvature_exact - 1)) {
+                worst_exact = &r;
+            }
+        }
+        t += row({"first yield curvature against cracked elastic theory", std::to_string(first_yield().size()),
+                  percent(worst->mphi_curvature - worst->theory.curvature, worst->theory.curvature),
+                  "ρ = " + format("%.1f %%", 100 * worst->rho),
+                  percent(worst->curvature_low - worst->theory.curvature, worst->theory.curvature) + " … " +
+                      percent(worst->curvature_high - worst->theory.curvature, worst->theory.curvature)});
+        t += row({"first yield curvature against the same model integrated exactly", std::to_string(first_yield().size()),
+                  fine_percent(worst_exact->mphi_curvature - worst_exact->curvature_exact, worst_exact->curvature_exact),
+                  "ρ = " + format("%.1f %%", 100 * worst_exact->rho), "(reported, not bounded)"});
+    }
+    {
+        const equilibrium_row* worst = nullptr;
+        std::size_t points = 0;
+        for (const equilibrium_row& r : equilibrium()) {
+            points += r.run.points.size();
+            if (!worst || r.largest_residual / r.tol_n > worst->largest_residual / worst->tol_n) worst = &r;
+        }
+        t += row({"axial equilibrium at every curve point", std::to_string(points) + " points of " +
+                      std::to_string(equilibrium().size()) + " runs",
+                  g3(worst->largest_residual) + " N = " + format("%.3f", worst->largest_residual / worst->tol_n) + " tol_N",
+                  worst->section + ", point " + std::to_string(worst->worst_point), "tol_N = " + g3(worst->tol_n) + " N"});
+    }
+    const load_range& beam = load_ranges()[0];
+    t += row({"loads with a complete run, " + beam.section, "bisection to 0.1 kN",
+              format("%.1f", beam.tension.last_complete) + " … " + format("%.1f", beam.compression.last_complete) + " kN",
+              "M6300 beyond", "–"});
+    return t;
+}
+
+std::string deducted_bars_table() {
+    std::string t = header({"section", "M_cr, bars added: n = Es/Ec (kN·m)", "bars deducted: n − 1 (kN·m)",
+                            "difference"});
+    for (const section_input& s : checked_sections()) {
+        const mphi::model_setup setup = set_up(with_load(s, 0, ""));
+        const double n = setup.model.steel.modulus / setup.model.concrete.modulus;
+        const double added = cracking_moment_theory(setup.model, 0.0).moment;
+        const double deducted = cracking_moment_theory(setup.model, 0.0, n - 1).moment;
+        t += row({s.name, knm(added), knm(deducted), percent(deducted - added, added)});
+    }
+    return t;
+}
+
 const std::vector<std::pair<std::string, std::function<std::string()>>>& tables() {
     static const std::vector<std::pair<std::string, std::function<std::string()>>> all = {
+        {"summary", summary_table},
         {"cracking", cracking_table},
         {"elastic-start", elastic_start_table},
         {"first-yield", first_yield_table},
@@ -230,6 +335,7 @@ const std::vector<std::pair<std::string, std::function<std::string()>>>& tables(
         {"stepping-backwards", stepping_backwards_table},
         {"balanced-states", balanced_states_table},
         {"confinement", confinement_table},
+        {"deducted-bars", deducted_bars_table},
     };
     return all;
 }

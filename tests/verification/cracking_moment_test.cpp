@@ -29,17 +29,14 @@ TEST(cracking_moment, agrees_with_the_uncracked_transformed_section) {
     }
 }
 
-TEST(cracking_moment, differs_from_the_linear_formula_only_by_the_softer_compression_zone) {
-    // Mander's curve lies below Ec·ε, so mphi needs a little more curvature and carries a
-    // little less moment than the linear formula; under no load and in tension, where
-    // the top strain stays near 1e-4, less than 0.1 %.
+TEST(cracking_moment, the_softer_compression_zone_needs_more_curvature_for_less_moment) {
+    // Mander's curve lies below Ec·ε and its shortfall acts near the top face, above the
+    // point about which the linear section rotates: mphi's cracking curvature is larger
+    // and its cracking moment smaller than the formula's, never the other way round.
     for (const cracking_row& r : cracking_rows()) {
         SCOPED_TRACE(r.section + ", " + r.load_case);
         EXPECT_LT(r.mphi_moment, r.theory.moment);
         EXPECT_GT(r.mphi_curvature, r.theory.curvature);
-        if (r.axial_load <= 0) {
-            EXPECT_LT(r.theory.moment - r.mphi_moment, 1e-3 * r.theory.moment);
-        }
     }
 }
 

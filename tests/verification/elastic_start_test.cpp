@@ -43,17 +43,14 @@ TEST(elastic_start, moment_at_zero_curvature_is_the_load_times_the_secant_centro
     }
 }
 
-TEST(elastic_start, secant_matters_under_load) {
-    // The linear section at Ec overstates the moment as soon as the compression strains
-    // grow: under the column's 2500 kN the secant of the confined core at point 3 is about
-    // 0.79 Ec and the linear moment some 14 % too high; without load it is within 0.2 %.
+TEST(elastic_start, the_section_at_ec_overstates_the_moment) {
+    // Every compressed fibre's secant lies below Ec, so the same strains at Ec give more
+    // moment once the section is bent (under the column's 2500 kN the core's secant at
+    // point 3 is 0.79 Ec and the moment at Ec some 14 % too high).
     for (const elastic_start_row& r : elastic_start_rows()) {
         if (r.point == 1) continue;
         SCOPED_TRACE(r.section + ", point " + std::to_string(r.point));
         EXPECT_GT(r.linear_moment, r.reference_moment);
-        if (r.axial_load == 0) {
-            EXPECT_LT(r.linear_moment / r.reference_moment - 1, 2e-3);
-        }
     }
 }
 

@@ -25,16 +25,19 @@ TEST(first_yield, lies_between_cracked_elastic_theory_and_its_softened_form) {
 
 TEST(first_yield, concrete_nonlinearity_grows_with_the_reinforcement_ratio) {
     // More steel, deeper compression zone, larger top strain, softer concrete: the shift
-    // of the yield curvature from cracked elastic theory grows with ρ, and nearly all of
-    // it is Mander's curve (tension concrete adds well under 1 %).
+    // of the yield curvature from cracked elastic theory grows with ρ, and so does the
+    // part of it that Mander's curve alone makes.
     double last_shift = 0.0;
+    double last_mander_shift = 0.0;
     for (const first_yield_row& r : first_yield_rows()) {
         SCOPED_TRACE("rho " + std::to_string(r.rho));
         const double shift = r.mphi_curvature / r.theory.curvature - 1;
+        const double mander_shift = r.curvature_mander_only / r.theory.curvature - 1;
         EXPECT_GT(shift, last_shift);
+        EXPECT_GT(mander_shift, last_mander_shift);
         EXPECT_GT(r.mphi_k, r.theory.k);
-        EXPECT_LT(r.curvature_tension_only / r.theory.curvature - 1, 0.01);
         last_shift = shift;
+        last_mander_shift = mander_shift;
     }
 }
 

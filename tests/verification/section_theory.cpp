@@ -102,9 +102,14 @@ transformed_section uncracked_transformed(const section_model& model, double mod
 }
 
 cracking_theory cracking_moment_theory(const section_model& model, double axial_load) {
+    return cracking_moment_theory(model, axial_load, model.steel.modulus / model.concrete.modulus);
+}
+
+cracking_theory cracking_moment_theory(const section_model& model, double axial_load,
+                                       double modular_ratio) {
     const double ec = model.concrete.modulus;
     const double ft = -model.concrete.tensile_strength;  // positive here
-    const transformed_section s = uncracked_transformed(model, model.steel.modulus / ec);
+    const transformed_section s = uncracked_transformed(model, modular_ratio);
     const double y_bottom = model.geometry.height / 2 + s.centroid_y;
     const double m_centroid = (ft + axial_load / s.area) * s.inertia / y_bottom;
     return {s, m_centroid, m_centroid + axial_load * s.centroid_y, m_centroid / (ec * s.inertia)};

@@ -41,6 +41,9 @@ struct cracking_theory {
     double curvature;        // 1/mm, M_centroid / (Ec I_tr)
 };
 cracking_theory cracking_moment_theory(const section_model& model, double axial_load);
+// The same with another modular ratio (n - 1 deducts the concrete the bars displace).
+cracking_theory cracking_moment_theory(const section_model& model, double axial_load,
+                                       double modular_ratio);
 
 // Mander's curve for one kind of concrete, with the section's fixed initial modulus.
 struct mander_curve {

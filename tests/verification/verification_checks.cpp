@@ -7,7 +7,6 @@
 #include "materials/mander.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
-#include "solution/equilibrium.hpp"
 
 namespace mphi::verification {
 namespace {
