@@ -1,0 +1,387 @@
+// Prints the tables of docs/VERIFICATION.md from the verification checks, each between
+// "<!-- generated: name -->" and "<!-- end generated: name -->".
+//
+//   verification_tables                 print every table
+//   verification_tables --update FILE   replace the generated blocks in FILE
+//   verification_tables --check FILE    exit 1 if FILE's generated blocks are not current
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "verification/verification_checks.hpp"
+
+namespace {
+
+using namespace mphi::verification;
+
+std::string format(const char* pattern, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, v);
+    return text;
+}
+std::string knm(double nmm) {
+    // No "-0.000" for a moment that is zero to rounding.
+    return format("%.3f", std::fabs(nmm) < 500 ? 0.0 : nmm / 1e6);
+}
+std::string kn(double n) { return format("%.1f", n / 1e3); }
+std::string percent(double difference, double reference) {
+    return format("%+.3f %%", 100 * difference / reference);
+}
+std::string fine_percent(double difference, double reference) {
+    return format("%+.4f %%", 100 * difference / reference);
+}
+std::string within(double bound, double reference) { return format("± %.3f %%", 100 * bound / std::fabs(reference)); }
+std::string fine_within(double bound, double reference) {
+    return format("± %.4f %%", 100 * bound / std::fabs(reference));
+}
+std::string sci(double v) { return format("%.4e", v); }
+std::string g3(double v) { return format("%.3g", v); }
+
+// Each check runs once; the summary reads the same rows as the tables.
+const std::vector<cracking_row>& cracking() { static const auto rows = cracking_rows(); return rows; }
+const std::vector<elastic_start_row>& elastic_start() {
+    static const auto rows = elastic_start_rows();
+    return rows;
+}
+const std::vector<first_yield_row>& first_yield() { static const auto rows = first_yield_rows(); return rows; }
+const std::vector<equilibrium_row>& equilibrium() { static const auto rows = equilibrium_rows(); return rows; }
+const std::vector<load_range>& load_ranges() {
+    static const std::vector<load_range> ranges = {measured_load_range(checked_sections()[0], 0.1),
+                                                   measured_load_range(checked_sections()[1], 0.1)};
+    return ranges;
+}
+
+std::string row(const std::vector<std::string>& cells) {
+    std::string line = "|";
+    for (const std::string& c : cells) line += " " + c + " |";
+    return line + "\n";
+}
+std::string header(const std::vector<std::string>& cells) {
+    std::string line = row(cells) + "|";
+    for (std::size_t i = 0; i < cells.size(); ++i) line += "---|";
+    return line + "\n";
+}
+
+std::string cracking_table() {
+    std::string t = header({"section", "axial load", "M_cr theory (kN·m)", "mphi (kN·m)", "difference",
+                            "allowed", "φ_cr: difference", "allowed", "top strain",
+                            "Mander below Ec at the top", "mphi − exact integration", "allowed"});
+    for (const cracking_row& r : cracking()) {
+        t += row({r.section, r.load_case + " (" + kn(r.axial_load) + " kN)", knm(r.theory.moment),
+                  knm(r.mphi_moment), percent(r.mphi_moment - r.theory.moment, r.theory.moment),
+                  within(r.bound, r.theory.moment),
+                  percent(r.mphi_curvature - r.theory.curvature, r.theory.curvature),
+                  within(r.curvature_bound, r.theory.curvature), sci(r.top_strain),
+                  format("%.2f %%", 100 * r.top_shortfall),
+                  fine_percent(r.mphi_moment - r.exact_moment, r.exact_moment),
+                  fine_within(r.strip_bound, r.exact_moment)});
+    }
+    return t;
+}
+
+std::string elastic_start_table() {
+    std::string t = header({"case", "point", "φ (1/mm)", "top strain", "core secant / Ec", "N (kN)",
+                            "N of the secant section − N (N)", "allowed (N)", "mphi M (kN·m)",
+                            "secant section M (kN·m)", "difference (N·mm)", "allowed (N·mm)",
+                            "M at Ec (kN·m)"});
+    for (const elastic_start_row& r : elastic_start()) {
+        t += row({r.section, std::to_string(r.point), sci(r.curvature), sci(r.top_strain),
+                  format("%.4f", r.secant_ratio), kn(r.axial_load),
+                  g3(r.reference_axial - r.axial_load), g3(r.axial_bound), knm(r.mphi_moment),
+                  knm(r.reference_moment), g3(r.mphi_moment - r.reference_moment),
+                  g3(r.moment_bound), knm(r.linear_moment)});
+    }
+    return t;
+}
+
+std::string first_yield_table() {
+    const std::vector<first_yield_row>& rows = first_yield();
+    std::string t = header({"ρ", "As (mm²)", "k theory", "k mphi", "φy theory (1/mm)", "φy mphi",
+                            "difference", "model bracket", "My theory (kN·m)", "My mphi",
+                            "difference", "model bracket"});
+    for (const first_yield_row& r : rows) {
+        t += row({format("%.1f %%", 100 * r.rho), format("%.0f", r.steel_area), format("%.4f", r.theory.k),
+                  format("%.4f", r.mphi_k), sci(r.theory.curvature), sci(r.mphi_curvature),
+                  percent(r.mphi_curvature - r.theory.curvature, r.theory.curvature),
+                  percent(r.curvature_low - r.theory.curvature, r.theory.curvature) + " … " +
+                      percent(r.curvature_high - r.theory.curvature, r.theory.curvature),
+                  knm(r.theory.moment), knm(r.mphi_moment),
+                  percent(r.mphi_moment - r.theory.moment, r.theory.moment),
+                  percent(r.moment_low - r.theory.moment, r.theory.moment) + " … " +
+                      percent(r.moment_high - r.theory.moment, r.theory.moment)});
+    }
+    t += "\nWhat moves first yield away from cracked elastic theory (shift of φy / of My against the theory):\n\n";
+    t += header({"ρ", "top strain", "Mander below Ec at the top", "Mander's curve alone",
+                 "concrete tension alone", "both, integrated exactly", "mphi, 300 strips"});
+    for (const first_yield_row& r : rows) {
+        const double p = r.theory.curvature;
+        const double m = r.theory.moment;
+        auto pair = [&](double phi, double moment) {
+            return percent(phi - p, p) + " / " + percent(moment - m, m);
+        };
+        t += row({format("%.1f %%", 100 * r.rho), sci(r.top_strain), format("%.1f %%", 100 * r.top_shortfall),
+                  pair(r.curvature_mander_only, r.moment_mander_only),
+                  pair(r.curvature_tension_only, r.moment_tension_only),
+                  pair(r.curvature_exact, r.moment_exact), pair(r.mphi_curvature, r.mphi_moment)});
+    }
+    return t;
+}
+
+std::string equilibrium_table() {
+    std::string t = header({"section", "N (kN)", "tol_N (N)", "largest deviation of N_sec from N (N)", "at point",
+                            "largest / tol_N", "re-evaluation − solver (N)"});
+    for (const equilibrium_row& r : equilibrium()) {
+        t += row({r.section, kn(r.axial_load), g3(r.tol_n), g3(r.largest_residual),
+                  std::to_string(r.worst_point), format("%.3f", r.largest_residual / r.tol_n),
+                  g3(r.largest_reevaluation_gap)});
+    }
+    return t;
+}
+
+std::string load_range_table() {
+    const std::vector<load_range>& ranges = load_ranges();
+    std::string t = header({"section", "tension: last complete run (kN)", "first M6300 (kN)", "stops at",
+                            "compression: last complete run (kN)", "first M6300 (kN)", "stops at",
+                            "runs tried in between, every 50 kN"});
+    for (const load_range& r : ranges) {
+        t += row({r.section, format("%.2f", r.tension.last_complete), format("%.2f", r.tension.first_stopped),
+                  r.tension.stopped_at, format("%.2f", r.compression.last_complete),
+                  format("%.2f", r.compression.first_stopped), r.compression.stopped_at,
+                  std::to_string(r.inside_samples) + ", " + std::to_string(r.inside_stopped) + " stopped"});
+    }
+    t += "\n";
+    t += header({"section", "steel tension capacity −fy ΣAs (kN)",
+                 "complete runs within 20 N of it (kN)", "largest N with the top face at 0.002 (kN)",
+                 "largest N at the curvature 0.002/(h/2) (kN)"});
+    for (const load_range& r : ranges) {
+        t += row({r.section, format("%.3f", r.steel_tension_capacity),
+                  r.island_first == 0.0 ? "none"
+                                        : format("%.3f", r.island_first) + " … " + format("%.3f", r.island_last),
+                  format("%.1f", r.squash_with_top_at_peak), format("%.1f", r.largest_at_start_curvature)});
+    }
+    return t;
+}
+
+std::string negative_cracking_table() {
+    std::string t = header({"section", "tension ft A_tr (kN)", "last positive cracking curvature (kN)",
+                            "first negative (kN)", "as a share of ft A_tr"});
+    for (const section_input& s : checked_sections()) {
+        const negative_cracking_onset o = negative_cracking_load(s, 0.01);
+        t += row({o.section, format("%.1f", o.tension_capacity_of_concrete), format("%.2f", o.last_positive),
+                  format("%.2f", o.first_negative),
+                  format("%.3f", o.first_negative / o.tension_capacity_of_concrete)});
+    }
+    return t;
+}
+
+std::string stepping_backwards_table() {
+    const section_input light{"beam 300x500, 50 mm² top and bottom",
+                              {0, 30, 1.2, 413.7, 300, 500, 40, 40, 35, 2, 50, 50}};
+    std::string t = header({"case", "cracking curvature (1/mm)", "yield curvature (1/mm)",
+                            "curvatures of points 1 … 13 (1/mm)"});
+    for (const section_input& s : {with_load(checked_sections()[0], -200, "under −200 kN"),
+                                   with_load(light, -40, "under −40 kN"),
+                                   with_load(checked_sections()[0], 5200, "under 5200 kN")}) {
+        const replayed_run run = replay_analysis(s);
+        std::string list;
+        for (const curve_point& p : run.points) list += (list.empty() ? "" : ", ") + format("%.3g", p.curvature);
+        t += row({s.name, sci(run.cracking.curvature), sci(run.yield.curvature), list});
+    }
+    return t;
+}
+
+std::string balanced_states_table() {
+    const section_input beam = checked_sections()[0];
+    const replayed_run run = replay_analysis(beam);
+    const curve_point& p = run.points[11];
+    std::string t = header({"balanced state at point 12 of the beam (φ = " + sci(p.curvature) + ")",
+                            "reference strain ε0", "moment (kN·m)", "against mphi's"});
+    int n = 0;
+    for (const balanced_state& b : balanced_states_near(beam, 12, 2e-5, 40000)) {
+        const bool mphi = std::fabs(b.ref_strain - p.ref_strain) <= 1.5e-9;
+        t += row({mphi ? "mphi's" : "state " + std::to_string(++n), format("%.7e", b.ref_strain),
+                  format("%.4f", b.moment / 1e6), percent(b.moment - p.moment, p.moment)});
+    }
+    return t;
+}
+
+std::string confinement_table() {
+    std::string t = header({"strain", "fc 30, K 1.3: confined (MPa)", "unconfined (MPa)"});
+    for (double strain : {0.0005, 0.001, 0.002, 0.004, 0.01, 0.02}) {
+        const concrete_stresses s = concrete_law_stresses(30, 1.3, strain);
+        t += row({format("%g", strain), format("%.2f", s.confined), format("%.2f", s.unconfined)});
+    }
+    t += "\n";
+    t += header({"section", "K", "My with K (kN·m)", "My with K = 1 (kN·m)", "K = 1 against K",
+                 "largest gain of a curve point with K = 1", "at point"});
+    const std::vector<section_input> all = recorded_sections();
+    for (const section_input& s : {all[0], all[4], all[1]}) {
+        const confinement_effect e = confinement_effect_of(s);
+        t += row({e.section, format("%.2f", e.confinement_ratio), knm(e.yield_moment),
+                  knm(e.yield_moment_unconfined), percent(e.yield_moment_unconfined - e.yield_moment, e.yield_moment),
+                  format("%+.1f %%", 100 * e.largest_point_gain), std::to_string(e.largest_gain_point)});
+    }
+    return t;
+}
+
+std::string summary_table() {
+    std::string t = header({"check", "cases", "largest difference", "in case", "allowed there"});
+    {
+        const cracking_row* worst = nullptr;
+        const cracking_row* worst_exact = nullptr;
+        for (const cracking_row& r : cracking()) {
+            auto rel = [](double a, double b) { return std::fabs(a - b) / std::fabs(b); };
+            if (!worst || rel(r.mphi_moment, r.theory.moment) > rel(worst->mphi_moment, worst->theory.moment)) worst = &r;
+            if (!worst_exact || rel(r.mphi_moment, r.exact_moment) > rel(worst_exact->mphi_moment, worst_exact->exact_moment)) {
+                worst_exact = &r;
+            }
+        }
+        t += row({"cracking moment against the transformed section", std::to_string(cracking().size()),
+                  percent(worst->mphi_moment - worst->theory.moment, worst->theory.moment),
+                  worst->section + ", " + worst->load_case, within(worst->bound, worst->theory.moment)});
+        t += row({"cracking moment against the same model integrated exactly", std::to_string(cracking().size()),
+                  fine_percent(worst_exact->mphi_moment - worst_exact->exact_moment, worst_exact->exact_moment),
+                  worst_exact->section + ", " + worst_exact->load_case,
+                  fine_within(worst_exact->strip_bound, worst_exact->exact_moment)});
+    }
+    {
+        const elastic_start_row* worst_m = nullptr;
+        const elastic_start_row* worst_n = nullptr;
+        for (const elastic_start_row& r : elastic_start()) {
+            if (r.point > 1 && (!worst_m || std::fabs(r.mphi_moment / r.reference_moment - 1) >
+                                                std::fabs(worst_m->mphi_moment / worst_m->reference_moment - 1))) {
+                worst_m = &r;
+            }
+            if (!worst_n || std::fabs(r.reference_axial - r.axial_load) / r.axial_bound >
+                                std::fabs(worst_n->reference_axial - worst_n->axial_load) / worst_n->axial_bound) {
+                worst_n = &r;
+            }
+        }
+        t += row({"points 1–3: moment against the secant section", std::to_string(elastic_start().size()),
+                  fine_percent(worst_m->mphi_moment - worst_m->reference_moment, worst_m->reference_moment),
+                  worst_m->section + ", point " + std::to_string(worst_m->point),
+                  fine_within(worst_m->moment_bound, worst_m->reference_moment)});
+        t += row({"points 1–3: axial force of the secant section at mphi's strains", std::to_string(elastic_start().size()),
+                  g3(worst_n->reference_axial - worst_n->axial_load) + " N under N = " + kn(worst_n->axial_load) + " kN",
+                  worst_n->section + ", point " + std::to_string(worst_n->point),
+                  "± " + g3(worst_n->axial_bound) + " N"});
+    }
+    {
+        const first_yield_row* worst = nullptr;
+        const first_yield_row* worst_exact = nullptr;
+        for (const first_yield_row& r : first_yield()) {
+            if (!worst || r.mphi_curvature / r.theory.curvature > worst->mphi_curvature / worst->theory.curvature) worst = &r;
+            if (!worst_exact || std::fabs(r.mphi_curvature / r.curvature_exact - 1) >
+                                    std::fabs(worst_exact->mphi_curvature / worst_exact->curvature_exact - 1)) {
+                worst_exact = &r;
+            }
+        }
+        t += row({"first yield curvature against cracked elastic theory", std::to_string(first_yield().size()),
+                  percent(worst->mphi_curvature - worst->theory.curvature, worst->theory.curvature),
+                  "ρ = " + format("%.1f %%", 100 * worst->rho),
+                  percent(worst->curvature_low - worst->theory.curvature, worst->theory.curvature) + " … " +
+                      percent(worst->curvature_high - worst->theory.curvature, worst->theory.curvature)});
+        t += row({"first yield curvature against the same model integrated exactly", std::to_string(first_yield().size()),
+                  fine_percent(worst_exact->mphi_curvature - worst_exact->curvature_exact, worst_exact->curvature_exact),
+                  "ρ = " + format("%.1f %%", 100 * worst_exact->rho), "(reported, not bounded)"});
+    }
+    {
+        const equilibrium_row* worst = nullptr;
+        std::size_t points = 0;
+        for (const equilibrium_row& r : equilibrium()) {
+            points += r.run.points.size();
+            if (!worst || r.largest_residual / r.tol_n > worst->largest_residual / worst->tol_n) worst = &r;
+        }
+        t += row({"axial equilibrium at every curve point", std::to_string(points) + " points of " +
+                      std::to_string(equilibrium().size()) + " runs",
+                  g3(worst->largest_residual) + " N = " + format("%.3f", worst->largest_residual / worst->tol_n) + " tol_N",
+                  worst->section + ", point " + std::to_string(worst->worst_point), "tol_N = " + g3(worst->tol_n) + " N"});
+    }
+    const load_range& beam = load_ranges()[0];
+    t += row({"loads with a complete run, " + beam.section, "bisection to 0.1 kN",
+              format("%.1f", beam.tension.last_complete) + " … " + format("%.1f", beam.compression.last_complete) + " kN",
+              "M6300 beyond", "–"});
+    return t;
+}
+
+std::string deducted_bars_table() {
+    std::string t = header({"section", "M_cr, bars added: n = Es/Ec (kN·m)", "bars deducted: n − 1 (kN·m)",
+                            "difference"});
+    for (const section_input& s : checked_sections()) {
+        const mphi::model_setup setup = set_up(with_load(s, 0, ""));
+        const double n = setup.model.steel.modulus / setup.model.concrete.modulus;
+        const double added = cracking_moment_theory(setup.model, 0.0).moment;
+        const double deducted = cracking_moment_theory(setup.model, 0.0, n - 1).moment;
+        t += row({s.name, knm(added), knm(deducted), percent(deducted - added, added)});
+    }
+    return t;
+}
+
+const std::vector<std::pair<std::string, std::function<std::string()>>>& tables() {
+    static const std::vector<std::pair<std::string, std::function<std::string()>>> all = {
+        {"summary", summary_table},
+        {"cracking", cracking_table},
+        {"elastic-start", elastic_start_table},
+        {"first-yield", first_yield_table},
+        {"equilibrium", equilibrium_table},
+        {"load-range", load_range_table},
+        {"negative-cracking", negative_cracking_table},
+        {"stepping-backwards", stepping_backwards_table},
+        {"balanced-states", balanced_states_table},
+        {"confinement", confinement_table},
+        {"deducted-bars", deducted_bars_table},
+    };
+    return all;
+}
+
+std::string begin_marker(const std::string& name) { return "<!-- generated: " + name + " -->\n"; }
+std::string end_marker(const std::string& name) { return "<!-- end generated: " + name + " -->\n"; }
+
+// The file with every generated block replaced by a fresh one; a block missing from the
+// file is an error.
+bool refreshed(const std::string& text, std::string& out) {
+    out = text;
+    for (const auto& [name, make] : tables()) {
+        const std::size_t begin = out.find(begin_marker(name));
+        const std::size_t end = out.find(end_marker(name));
+        if (begin == std::string::npos || end == std::string::npos || end < begin) {
+            std::cerr << "no generated block '" << name << "'\n";
+            return false;
+        }
+        const std::size_t from = begin + begin_marker(name).size();
+        out.replace(from, end - from, make());
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode.empty()) {
+        for (const auto& [name, make] : tables()) std::cout << begin_marker(name) << make() << end_marker(name) << "\n";
+        return 0;
+    }
+    if ((mode != "--update" && mode != "--check") || argc != 3) {
+        std::cerr << "usage: verification_tables [--update FILE | --check FILE]\n";
+        return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string fresh;
+    if (!in || !refreshed(text.str(), fresh)) return 2;
+    if (mode == "--check") {
+        if (fresh == text.str()) return 0;
+        std::cerr << argv[2] << ": the generated tables are not current; run verification_tables --update " << argv[2] << "\n";
+        return 1;
+    }
+    std::ofstream(argv[2], std::ios::binary) << fresh;
+    return 0;
+}
