@@ -22,7 +22,7 @@ equilibrium_result solve_axial_equilibrium(double axial_load, double tolerance, 
 
     section_forces forces{};
     auto evaluate = [&](double strain) {
-        restore_trial_states(tables);
+        restore_trial_bar_states(tables);
         forces = section_response(strain, curvature, model, tables.fiber_states_trial,
                                   tables.bar_states_trial);
         return axial_load - forces.axial;
