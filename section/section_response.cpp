@@ -1,6 +1,7 @@
 #include "section/section_response.hpp"
 
 #include "materials/mander.hpp"
+#include "materials/mander_curves.hpp"
 #include "materials/sigma_eps_steel.hpp"
 
 namespace mphi {
@@ -13,14 +14,21 @@ section_forces section_response(double ref_strain, double curvature, const secti
     double n = 0.0;
     double m = 0.0;
 
+    // The constants of the concrete law, once for all strips (see mander_curves.hpp).
+    const mander_curves curves = mander_curves_for(model.concrete, g);
+
     // The sums run top to bottom, strip by strip, then the bars: the order fixes the rounding.
     for (int i = 0; i < n_fibers; ++i) {
         const double y = model.strip_y[static_cast<std::size_t>(i)];
         const double strain = y * curvature + ref_strain;
-        const double stress = concrete_stress(strain, model.concrete,
-                                              fiber_states[static_cast<std::size_t>(i)], g, y);
-        n = n + ((stress * h) * b) / n_fibers;
-        m = m + (((stress * h) * b) / n_fibers) * y;
+        material_state& state = fiber_states[static_cast<std::size_t>(i)];
+        const double stress =
+            curves.ordinary ? concrete_stress_in_section(strain, curves, model.concrete, state, g, y)
+                            : concrete_stress(strain, model.concrete, state, g, y);
+        // The strip force is formed once: the moment used to repeat the same operations.
+        const double force = ((stress * h) * b) / n_fibers;
+        n = n + force;
+        m = m + force * y;
     }
 
     // Bars are evaluated bottom row first, then the top row, then the inner rows.
