@@ -51,11 +51,20 @@ mander_curves mander_curves_for(const concrete_props& concrete, const section_ge
 // strain (zero, or far beyond the peak, where a power may overflow) is passed to
 // concrete_stress itself, which then forms the constants again (the same bits, no fault)
 // and faults exactly where it always did. The cracked and tension branches of an ordinary
-// section cannot fault (bounded values, b >= 1e-3), so they keep their formulas with the
+// section cannot fault (bounded values, b >= 1e-3), so they keep their results with the
 // constants taken from the curves.
 inline double concrete_stress_in_section(double strain, const mander_curves& k,
                                          const concrete_props& concrete, material_state& state,
                                          const section_geometry& geometry, double fiber_y) {
+    if (strain <= k.eps_t) {
+        // (cover width * 0 + core width * 0) / b is +0: b > 0, and of two widths that add
+        // up to b at least one is positive and gives +0, which absorbs the other's +0 or -0.
+        state = {3.0, strain, 0.0, 0.0};
+        return 0.0;
+    }
+
+    // The strip centre decides: the core band runs in depth from the top bar row to the
+    // bottom bar row (bounds included). With |h| <= 1e10 the depth z cannot overflow.
     const double z = k.half_height - fiber_y;
     double core_width = 0.0;
     double cover_width = k.width;
@@ -64,50 +73,57 @@ inline double concrete_stress_in_section(double strain, const mander_curves& k,
         cover_width = k.cover_width;
     }
 
-    double code;
-    double core_stress;
-    double core_tangent;
-    double cover_stress;
-    double cover_tangent;
-    if (strain <= k.eps_t) {
-        code = 3.0;
-        core_stress = cover_stress = 0.0;
-        core_tangent = cover_tangent = 0.0;
-    } else if (strain < 0.0) {
-        code = 2.0;
-        core_stress = cover_stress = k.et * strain;
-        core_tangent = cover_tangent = k.et;
-    } else if (strain > 0.0 && strain <= k.quiet_strain_limit) {
-        code = 1.0;
-        // A curve whose width is zero adds width * stress = +0 or -0 to the weighted sum,
-        // whatever its (finite) stress, so it is left out and its stress and tangent taken
-        // as 0. That leaves the sum unchanged: the other term is never -0 here (its width is
-        // b > 0 and the stresses of strain > 0 are positive or +0; a tangent is +0 at the
-        // peak, else at least about 1e-167 in magnitude, far from underflow), and adding
-        // +0 or -0 to anything but -0 changes nothing.
-        core_stress = core_tangent = cover_stress = cover_tangent = 0.0;
-        if (core_width != 0.0) {
-            const double x = strain / k.eps_cc;
-            const double xr = std::pow(x, k.r);  // 0 < x < 128, 1 < r <= 32: no fault
-            const double denominator = xr + k.r_minus_1;
-            core_stress = (x * k.r * k.fcc) / denominator;
-            core_tangent = ((1 - xr) * k.r_minus_1) * k.r * k.esec / (denominator * denominator);
-        }
-        if (cover_width != 0.0) {
-            const double x0 = strain / k.eps_c0;
-            const double xr0 = std::pow(x0, k.r0);
-            const double denominator = xr0 + k.r0_minus_1;
-            cover_stress = (k.fc * x0 * k.r0) / denominator;
-            cover_tangent =
-                ((1 - xr0) * k.r0_minus_1) * k.esec0 * k.r0 / (denominator * denominator);
-        }
-    } else {
+    double stress;
+    double tangent;
+    if (strain < 0.0) {
+        const double es = k.et * strain;
+        stress = (cover_width * es + core_width * es) / k.width;
+        tangent = (cover_width * k.et + core_width * k.et) / k.width;
+        state = {2.0, strain, stress, tangent};
+        return stress;
+    }
+    if (!(strain > 0.0 && strain <= k.quiet_strain_limit)) {
         return concrete_stress(strain, concrete, state, geometry, fiber_y);
     }
 
-    const double stress = (cover_width * cover_stress + core_width * core_stress) / k.width;
-    const double tangent = (cover_width * cover_tangent + core_width * core_tangent) / k.width;
-    state = {code, strain, stress, tangent};
+    // Quiet compression: 0 < x, x0 < 128 and 1 < r, r0 <= 32, so no power, product or
+    // square comes near the double range and nothing can fault.
+    double core_stress = 0.0;
+    double core_tangent = 0.0;
+    double cover_stress = 0.0;
+    double cover_tangent = 0.0;
+    if (core_width != 0.0) {
+        const double x = strain / k.eps_cc;
+        const double xr = std::pow(x, k.r);
+        const double denominator = xr + k.r_minus_1;
+        core_stress = (x * k.r * k.fcc) / denominator;
+        core_tangent = ((1 - xr) * k.r_minus_1) * k.r * k.esec / (denominator * denominator);
+    }
+    if (cover_width != 0.0) {
+        const double x0 = strain / k.eps_c0;
+        const double xr0 = std::pow(x0, k.r0);
+        const double denominator = xr0 + k.r0_minus_1;
+        cover_stress = (k.fc * x0 * k.r0) / denominator;
+        cover_tangent = ((1 - xr0) * k.r0_minus_1) * k.esec0 * k.r0 / (denominator * denominator);
+    }
+
+    // A curve whose width is zero would add width * stress = +0 or -0 to the weighted sum,
+    // whatever its (finite) stress, so it is left out altogether. The sum keeps the other
+    // term exactly: that term is never -0 (its width is b > 0, the stresses of a strain
+    // > 0 are positive or +0, a tangent is +0 at the peak and otherwise at least about
+    // 1e-167 in magnitude, far from underflow), and adding +0 or -0 to anything but -0
+    // changes nothing.
+    if (core_width == 0.0) {  // outside the core band, or no core width: cover width b
+        stress = (cover_width * cover_stress) / k.width;
+        tangent = (cover_width * cover_tangent) / k.width;
+    } else if (cover_width == 0.0) {  // no side cover: core width b
+        stress = (core_width * core_stress) / k.width;
+        tangent = (core_width * core_tangent) / k.width;
+    } else {
+        stress = (cover_width * cover_stress + core_width * core_stress) / k.width;
+        tangent = (cover_width * cover_tangent + core_width * core_tangent) / k.width;
+    }
+    state = {1.0, strain, stress, tangent};
     return stress;
 }
 

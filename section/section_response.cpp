@@ -1,5 +1,7 @@
 #include "section/section_response.hpp"
 
+#include <limits>
+
 #include "materials/mander.hpp"
 #include "materials/mander_curves.hpp"
 #include "materials/sigma_eps_steel.hpp"
@@ -18,17 +20,33 @@ section_forces section_response(double ref_strain, double curvature, const secti
     const mander_curves curves = mander_curves_for(model.concrete, g);
 
     // The sums run top to bottom, strip by strip, then the bars: the order fixes the rounding.
-    for (int i = 0; i < n_fibers; ++i) {
-        const double y = model.strip_y[static_cast<std::size_t>(i)];
-        const double strain = y * curvature + ref_strain;
-        material_state& state = fiber_states[static_cast<std::size_t>(i)];
-        const double stress =
-            curves.ordinary ? concrete_stress_in_section(strain, curves, model.concrete, state, g, y)
-                            : concrete_stress(strain, model.concrete, state, g, y);
-        // The strip force is formed once: the moment used to repeat the same operations.
-        const double force = ((stress * h) * b) / n_fibers;
-        n = n + force;
-        m = m + force * y;
+    if (curves.ordinary) {
+        for (int i = 0; i < n_fibers; ++i) {
+            const double y = model.strip_y[static_cast<std::size_t>(i)];
+            const double strain = y * curvature + ref_strain;
+            material_state& state = fiber_states[static_cast<std::size_t>(i)];
+            const double stress =
+                concrete_stress_in_section(strain, curves, model.concrete, state, g, y);
+            // A cracked strip (finite strain) has stress +0, so its force ((0 h) b) / 300
+            // and moment are +0 or -0 (h, b and y finite), and n and m are never -0 (they
+            // start at +0, and a sum is -0 only when both terms are): adding them changes
+            // nothing. An infinite strain keeps the sums and so the fault 0 * inf.
+            if (strain <= curves.eps_t && strain >= -std::numeric_limits<double>::max()) continue;
+            // The strip force is formed once: the moment used to repeat the same operations.
+            const double force = ((stress * h) * b) / n_fibers;
+            n = n + force;
+            m = m + force * y;
+        }
+    } else {
+        for (int i = 0; i < n_fibers; ++i) {
+            const double y = model.strip_y[static_cast<std::size_t>(i)];
+            const double strain = y * curvature + ref_strain;
+            const double stress = concrete_stress(strain, model.concrete,
+                                                  fiber_states[static_cast<std::size_t>(i)], g, y);
+            const double force = ((stress * h) * b) / n_fibers;
+            n = n + force;
+            m = m + force * y;
+        }
     }
 
     // Bars are evaluated bottom row first, then the top row, then the inner rows.
