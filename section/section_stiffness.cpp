@@ -1,6 +1,9 @@
 #include "section/section_stiffness.hpp"
 
+#include <cmath>
+
 #include "fileio/float_environment.hpp"
+#include "materials/mander_curves.hpp"
 
 namespace mphi {
 
@@ -42,6 +45,60 @@ section_stiffness_matrix section_stiffness(const section_geometry& g,
     }
 
     return {k_axial, k_coupling, k_flexural};
+}
+
+double section_axial_stiffness(const section_geometry& g, const fiber_table& fiber_states_trial,
+                               const bar_table& bar_states_trial) {
+    const double h = g.height;
+    const double b = g.width;
+    double k_axial = 0.0;
+    for (int i = 0; i < n_fibers; ++i) {
+        k_axial = k_axial + ((fiber_states_trial[static_cast<std::size_t>(i)].tangent * h) * b) / n_fibers;
+    }
+    for (int row = 1; row <= n_bars; ++row) {
+        k_axial = k_axial + bar_states_trial[static_cast<std::size_t>(row - 1)].tangent * bar_row_area(g, row);
+    }
+    return k_axial;
+}
+
+namespace {
+
+bool within(double v, double bound) { return std::islessequal(std::fabs(v), bound); }
+
+}  // namespace
+
+// The bound on the strip tangents: in an ordinary section every Mander tangent is at most
+// r Esec / (r - 1) <= 32 * 1e24 / 2.2e-16, about 1.5e41, in magnitude (before the peak,
+// largest at zero strain) or r Esec beyond it; the width weighting multiplies that by at
+// most (b + 4|c|) / b <= 4e13, and tension tangents are smaller. So each strip term
+// c_i = E_i h b / 300 is below 1e75, c_i y_i^2 below 1e275 and the sums of 300 such terms,
+// or of the bar terms (arm^2 tangent area below 1e150), stay far from the double range;
+// nor can y^2 or arm^2 overflow.
+bool stiffness_sums_cannot_fault(const section_model& model) {
+    if (!mander_curves_for(model.concrete, model.geometry).ordinary) return false;
+    for (double y : model.strip_y) {
+        if (!within(y, 1e100)) return false;
+    }
+    for (int row = 1; row <= n_bars; ++row) {
+        if (!within(bar_row_depth(model.geometry, row), 1e30) ||
+            !within(bar_row_area(model.geometry, row), 1e30)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double section_axial_stiffness_checked(const section_model& model,
+                                       const fiber_table& fiber_states_trial,
+                                       const bar_table& bar_states_trial) {
+    for (const material_state& bar : bar_states_trial) {
+        if (!within(bar.tangent, 1e30)) {
+            return section_stiffness(model.geometry, model.strip_y, fiber_states_trial,
+                                     bar_states_trial)
+                .k_axial;
+        }
+    }
+    return section_axial_stiffness(model.geometry, fiber_states_trial, bar_states_trial);
 }
 
 }  // namespace mphi
