@@ -135,6 +135,11 @@ mander_curves mander_curves_for(const concrete_props& concrete, const section_ge
     k.esec0 = to_single(esec0_exact);
     k.r0_minus_1 = k.r0 - 1;
     k.quiet_strain_limit = 100 * std::min(k.eps_cc, k.eps_c0);
+    k.tension_tangent_band = (k.cover_width * k.et + k.core_width * k.et) / b;
+    k.tension_tangent_outside = (b * k.et + 0.0 * k.et) / b;
+    k.band_curves = k.core_width == 0.0    ? cover_curve
+                    : k.cover_width == 0.0 ? core_curve
+                                           : cover_curve | core_curve;
     k.ordinary = true;
     return k;
 }

@@ -1,5 +1,10 @@
 #include "section/section_response.hpp"
 
+#include <emmintrin.h>
+#include <fenv.h>
+
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "materials/mander.hpp"
@@ -7,6 +12,201 @@
 #include "materials/sigma_eps_steel.hpp"
 
 namespace mphi {
+namespace {
+
+// Two strips side by side in one register: each lane takes exactly the operations of its
+// own strip, so the results are those of two scalar evaluations.
+using double_pair = __m128d;
+
+constexpr int trapped_faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+double_pair both(double value) { return _mm_set1_pd(value); }
+
+// The constants of mander_curves, each in both lanes.
+struct curve_pairs {
+    double_pair eps_t, et, half_height, depth_top_row, depth_bottom_row, quiet_strain_limit;
+    double_pair width, height, core_width, cover_width, fibers;
+    double_pair tension_tangent_band, tension_tangent_outside;
+    double_pair eps_cc, r, r_minus_1, fcc, esec;
+    double_pair eps_c0, r0, r0_minus_1, fc, esec0;
+};
+
+curve_pairs pairs_of(const mander_curves& k, const section_geometry& g) {
+    return {both(k.eps_t),       both(k.et),          both(k.half_height),
+            both(g.depth_top_row), both(g.depth_bottom_row), both(k.quiet_strain_limit),
+            both(k.width),       both(g.height),      both(k.core_width),
+            both(k.cover_width), both(static_cast<double>(n_fibers)),
+            both(k.tension_tangent_band), both(k.tension_tangent_outside),
+            both(k.eps_cc),      both(k.r),           both(k.r_minus_1),
+            both(k.fcc),         both(k.esec),        both(k.eps_c0),
+            both(k.r0),          both(k.r0_minus_1),  both(k.fc),
+            both(k.esec0)};
+}
+
+// Lane 0 of the first pair with lane 1 of the second, and the like.
+double_pair lanes_00(double_pair a, double_pair b) { return _mm_unpacklo_pd(a, b); }
+double_pair lanes_01(double_pair a, double_pair b) { return _mm_shuffle_pd(a, b, 2); }
+double_pair lanes_11(double_pair a, double_pair b) { return _mm_unpackhi_pd(a, b); }
+
+// Writes (code, strain, stress, tangent) of two strips, each lane pair into its own row.
+void store_states(material_state& first, material_state& second, double_pair code,
+                  double_pair strain, double_pair stress, double_pair tangent) {
+    _mm_storeu_pd(&first.code, lanes_00(code, strain));
+    _mm_storeu_pd(&first.stress, lanes_00(stress, tangent));
+    _mm_storeu_pd(&second.code, lanes_01(code, strain));
+    _mm_storeu_pd(&second.stress, lanes_11(stress, tangent));
+}
+
+// x^r in each lane, from the C library.
+double_pair power_pair(double_pair x, double r) {
+    alignas(16) double lane[2];
+    _mm_store_pd(lane, x);
+    const double first = std::pow(lane[0], r);
+    const double second = std::pow(lane[1], r);
+    return _mm_set_pd(second, first);
+}
+
+// The strips of an ordinary section, two at a time where both are cracked, both in tension
+// on the same side of the band edge, or both in quiet compression with the same curves,
+// and one at a time otherwise. Each result is formed by the operations of concrete_stress
+// on the same operands; the only change of order is that the strains of a pair are formed
+// before the first strip's sums, and none of the shortcuts can fault. Returns false when a
+// strip needs the full law (a compressed strain outside the quiet range) or a strain is
+// -inf (whose cracked strip must keep its sums, and with them the fault 0 * inf); the
+// caller then evaluates the strips in the usual order instead. Nothing here reports: it
+// runs with the traps held, and the caller looks at the flags.
+bool quiet_strips(double ref_strain, double curvature, const section_model& model,
+                  const mander_curves& k, fiber_table& fibers, double& n_out, double& m_out) {
+    const section_geometry& g = model.geometry;
+    const double h = g.height;
+    const double b = g.width;
+    const curve_pairs c = pairs_of(k, g);
+    double n = 0.0;
+    double m = 0.0;
+    double lowest_cracked = 0.0;
+    double_pair lowest_cracked_pair = _mm_setzero_pd();
+
+    // A cracked strip has stress +0 (see concrete_stress_in_section), so its force
+    // ((0 h) b) / 300 and moment are +0 or -0 (h, b and y finite), and n and m are never -0
+    // (they start at +0, and a sum is -0 only when both terms are): adding them changes
+    // nothing, and they are left out. The strip force is formed once: the moment used to
+    // repeat the same operations.
+    auto one_strip = [&](std::size_t i, double strain, double y) {
+        material_state& state = fibers[i];
+        if (strain <= k.eps_t) {
+            state = {3.0, strain, 0.0, 0.0};
+            lowest_cracked = std::min(lowest_cracked, strain);
+            return true;
+        }
+        const bool band = in_core_band(k.half_height - y, g);
+        double stress;
+        if (strain < 0.0) {
+            stress = tension_concrete_stress(strain, band, k, state);
+        } else if (quiet_compression(strain, k)) {
+            stress = quiet_concrete_stress(strain, band ? k.band_curves : cover_curve, k, state);
+        } else {
+            return false;
+        }
+        const double force = ((stress * h) * b) / n_fibers;
+        n = n + force;
+        m = m + force * y;
+        return true;
+    };
+    auto add_pair = [&](double_pair stress, double_pair y) {
+        const double_pair force = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(stress, c.height), c.width), c.fibers);
+        const double first = _mm_cvtsd_f64(force);
+        const double second = _mm_cvtsd_f64(_mm_unpackhi_pd(force, force));
+        n = n + first;
+        m = m + first * _mm_cvtsd_f64(y);
+        n = n + second;
+        m = m + second * _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+    };
+
+    const double_pair phi = both(curvature);
+    const double_pair eps0 = both(ref_strain);
+    const double_pair zero = _mm_setzero_pd();
+    for (std::size_t i = 0; i < n_fibers; i += 2) {
+        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
+        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
+        const int cracked = _mm_movemask_pd(_mm_cmple_pd(strain, c.eps_t));
+        if (cracked == 3) {
+            store_states(fibers[i], fibers[i + 1], both(3.0), strain, zero, zero);
+            lowest_cracked_pair = _mm_min_pd(lowest_cracked_pair, strain);
+            continue;
+        }
+        if (cracked == 0) {
+            const double_pair z = _mm_sub_pd(c.half_height, y);
+            const int band = _mm_movemask_pd(
+                _mm_and_pd(_mm_cmple_pd(c.depth_top_row, z), _mm_cmple_pd(z, c.depth_bottom_row)));
+            const int negative = _mm_movemask_pd(_mm_cmplt_pd(strain, zero));
+            if ((band == 0 || band == 3) && negative == 3) {
+                // Tension, both strips inside the band or both outside it.
+                const double_pair core_width = band == 3 ? c.core_width : zero;
+                const double_pair cover_width = band == 3 ? c.cover_width : c.width;
+                const double_pair es = _mm_mul_pd(c.et, strain);
+                const double_pair stress = _mm_div_pd(
+                    _mm_add_pd(_mm_mul_pd(cover_width, es), _mm_mul_pd(core_width, es)), c.width);
+                store_states(fibers[i], fibers[i + 1], both(2.0), strain, stress,
+                             band == 3 ? c.tension_tangent_band : c.tension_tangent_outside);
+                add_pair(stress, y);
+                continue;
+            }
+            const int quiet = _mm_movemask_pd(
+                _mm_and_pd(_mm_cmplt_pd(zero, strain), _mm_cmple_pd(strain, c.quiet_strain_limit)));
+            if ((band == 0 || band == 3) && quiet == 3) {
+                const unsigned curves = band == 3 ? k.band_curves : cover_curve;
+                double_pair core_stress = zero;
+                double_pair core_tangent = zero;
+                double_pair cover_stress = zero;
+                double_pair cover_tangent = zero;
+                if (curves & core_curve) {
+                    const double_pair x = _mm_div_pd(strain, c.eps_cc);
+                    mander_curve(x, power_pair(x, k.r), c.r_minus_1, c.r, c.fcc, c.r, c.esec,
+                                 core_stress, core_tangent);
+                }
+                if (curves & cover_curve) {
+                    const double_pair x0 = _mm_div_pd(strain, c.eps_c0);
+                    mander_curve(x0, power_pair(x0, k.r0), c.r0_minus_1, c.fc, c.r0, c.esec0,
+                                 c.r0, cover_stress, cover_tangent);
+                }
+                // weighted_compression, lane by lane.
+                double_pair stress;
+                double_pair tangent;
+                if (curves == cover_curve) {
+                    stress = _mm_div_pd(_mm_mul_pd(c.width, cover_stress), c.width);
+                    tangent = _mm_div_pd(_mm_mul_pd(c.width, cover_tangent), c.width);
+                } else if (curves == core_curve) {
+                    stress = _mm_div_pd(_mm_mul_pd(c.width, core_stress), c.width);
+                    tangent = _mm_div_pd(_mm_mul_pd(c.width, core_tangent), c.width);
+                } else {
+                    stress = _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, cover_stress),
+                                                   _mm_mul_pd(c.core_width, core_stress)),
+                                        c.width);
+                    tangent = _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, cover_tangent),
+                                                    _mm_mul_pd(c.core_width, core_tangent)),
+                                         c.width);
+                }
+                store_states(fibers[i], fibers[i + 1], both(1.0), strain, stress, tangent);
+                add_pair(stress, y);
+                continue;
+            }
+        }
+        alignas(16) double lane[2];
+        alignas(16) double ordinate[2];
+        _mm_store_pd(lane, strain);
+        _mm_store_pd(ordinate, y);
+        if (!one_strip(i, lane[0], ordinate[0]) || !one_strip(i + 1, lane[1], ordinate[1])) {
+            return false;
+        }
+    }
+    lowest_cracked = std::min(lowest_cracked, std::min(_mm_cvtsd_f64(lowest_cracked_pair),
+                              _mm_cvtsd_f64(_mm_unpackhi_pd(lowest_cracked_pair, lowest_cracked_pair))));
+    n_out = n;
+    m_out = m;
+    return lowest_cracked != -std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
 
 section_forces section_response(double ref_strain, double curvature, const section_model& model,
                                 fiber_table& fiber_states, bar_table& bar_states) {
@@ -20,7 +220,26 @@ section_forces section_response(double ref_strain, double curvature, const secti
     const mander_curves curves = mander_curves_for(model.concrete, g);
 
     // The sums run top to bottom, strip by strip, then the bars: the order fixes the rounding.
-    if (curves.ordinary) {
+    //
+    // An ordinary section first takes its strips two at a time, with the traps held: the
+    // strains of a pair are formed before the first strip's sums, which is the only change
+    // of order, and no law shortcut can fault. If that raised no invalid operation, division
+    // by zero or overflow, its results are those of the usual order to the last bit.
+    // Otherwise (or when a strip needs the full law) the strips are evaluated again one by
+    // one with the traps on, which rewrites every state and faults exactly where it always
+    // did.
+    bool strips_done = false;
+    if (curves.ordinary && fetestexcept(trapped_faults) == 0) {
+        const int enabled = fedisableexcept(FE_ALL_EXCEPT);
+        const bool quiet = quiet_strips(ref_strain, curvature, model, curves, fiber_states, n, m);
+        const bool raised = fetestexcept(trapped_faults) != 0;
+        if (raised) feclearexcept(trapped_faults);
+        if (enabled > 0) feenableexcept(enabled);
+        strips_done = quiet && !raised;
+        if (!strips_done) n = m = 0.0;
+    }
+    if (strips_done) {
+    } else if (curves.ordinary) {
         for (int i = 0; i < n_fibers; ++i) {
             const double y = model.strip_y[static_cast<std::size_t>(i)];
             const double strain = y * curvature + ref_strain;
