@@ -57,13 +57,166 @@ void store_states(material_state& first, material_state& second, double_pair cod
     _mm_storeu_pd(&second.stress, lanes_11(stress, tangent));
 }
 
-// x^r in each lane, from the C library.
-double_pair power_pair(double_pair x, double r) {
-    alignas(16) double lane[2];
-    _mm_store_pd(lane, x);
-    const double first = std::pow(lane[0], r);
-    const double second = std::pow(lane[1], r);
-    return _mm_set_pd(second, first);
+struct strip_sums {
+    double n = 0.0;  // axial force, N
+    double m = 0.0;  // moment, N mm
+};
+
+// The strip force is formed once: the moment used to repeat the same operations.
+void add_strip(strip_sums& sums, double stress, double y, double h, double b) {
+    const double force = ((stress * h) * b) / n_fibers;
+    sums.n = sums.n + force;
+    sums.m = sums.m + force * y;
+}
+
+void add_pair(strip_sums& sums, double_pair stress, double_pair y, const curve_pairs& c) {
+    const double_pair force = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(stress, c.height), c.width), c.fibers);
+    const double first = _mm_cvtsd_f64(force);
+    const double second = _mm_cvtsd_f64(_mm_unpackhi_pd(force, force));
+    sums.n = sums.n + first;
+    sums.m = sums.m + first * _mm_cvtsd_f64(y);
+    sums.n = sums.n + second;
+    sums.m = sums.m + second * _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+}
+
+// 0 when both strips of a pair lie outside the core band, 3 when both lie inside, 1 or 2
+// when the band edge falls between them.
+int band_of_pair(double_pair y, const curve_pairs& c) {
+    const double_pair z = _mm_sub_pd(c.half_height, y);
+    return _mm_movemask_pd(
+        _mm_and_pd(_mm_cmple_pd(c.depth_top_row, z), _mm_cmple_pd(z, c.depth_bottom_row)));
+}
+
+// 3 when both strains of a pair are above zero and within the quiet range.
+int quiet_pair(double_pair strain, const curve_pairs& c) {
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(_mm_setzero_pd(), strain),
+                                      _mm_cmple_pd(strain, c.quiet_strain_limit)));
+}
+
+// Pairs of cracked strips from strip i on; returns the first strip of a pair that is not
+// all cracked. lowest keeps the lowest strain met (see quiet_strips on -inf).
+[[gnu::noinline]] std::size_t cracked_pairs(std::size_t i, double_pair phi, double_pair eps0,
+                                            const curve_pairs& c, const section_model& model,
+                                            fiber_table& fibers, double_pair& lowest) {
+    const double_pair zero = _mm_setzero_pd();
+    const double_pair code = both(3.0);
+    const double_pair eps_t = c.eps_t;
+    double_pair lowest_here = lowest;
+    for (; i < n_fibers; i += 2) {
+        const double_pair strain = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&model.strip_y[i]), phi), eps0);
+        if (_mm_movemask_pd(_mm_cmple_pd(strain, eps_t)) != 3) break;
+        store_states(fibers[i], fibers[i + 1], code, strain, zero, zero);
+        lowest_here = _mm_min_pd(lowest_here, strain);
+    }
+    lowest = lowest_here;
+    return i;
+}
+
+// Pairs of strips in tension (ft/Ec < strain < 0) on the same side of the band edge as the
+// first pair, from strip i on; returns the first strip not taken.
+[[gnu::noinline]] std::size_t tension_pairs(std::size_t i, double_pair phi, double_pair eps0,
+                                            const curve_pairs& c, const section_model& model,
+                                            fiber_table& fibers, strip_sums& sums) {
+    const double_pair zero = _mm_setzero_pd();
+    const int run_band = band_of_pair(_mm_loadu_pd(&model.strip_y[i]), c);
+    const double_pair core_width = run_band == 3 ? c.core_width : zero;
+    const double_pair cover_width = run_band == 3 ? c.cover_width : c.width;
+    const double_pair tangent = run_band == 3 ? c.tension_tangent_band : c.tension_tangent_outside;
+    strip_sums run = sums;
+    for (; i < n_fibers; i += 2) {
+        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
+        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(c.eps_t, strain), _mm_cmplt_pd(strain, zero))) != 3 ||
+            band_of_pair(y, c) != run_band) {
+            break;
+        }
+        const double_pair es = _mm_mul_pd(c.et, strain);
+        const double_pair stress =
+            _mm_div_pd(_mm_add_pd(_mm_mul_pd(cover_width, es), _mm_mul_pd(core_width, es)), c.width);
+        store_states(fibers[i], fibers[i + 1], both(2.0), strain, stress, tangent);
+        add_pair(run, stress, y, c);
+    }
+    sums = run;
+    return i;
+}
+
+// Pairs of strips in quiet compression, from strip i on, as long as both strips of a pair
+// are in quiet compression and on the same side of the band edge as the first pair;
+// returns the first strip not taken. The run is taken in three steps: the strain ratios of
+// the curves that carry weight, then all their powers, then the curves, states and sums
+// pair by pair in strip order. The powers are calls: kept together, with nothing else in
+// flight, they do not make the compiler save and restore what the arithmetic keeps in
+// registers.
+[[gnu::noinline]] std::size_t compressed_pairs(std::size_t i, double_pair phi, double_pair eps0,
+                                               const curve_pairs& c, const mander_curves& k,
+                                               const section_model& model, fiber_table& fibers,
+                                               strip_sums& sums) {
+    const std::size_t first = i;
+    const int run_band = band_of_pair(_mm_loadu_pd(&model.strip_y[i]), c);
+    const unsigned curves = run_band == 3 ? k.band_curves : cover_curve;
+    alignas(16) std::array<double, n_fibers> core_x;
+    alignas(16) std::array<double, n_fibers> cover_x;
+    alignas(16) std::array<double, n_fibers> core_power;
+    alignas(16) std::array<double, n_fibers> cover_power;
+
+    // (1) The run and its strain ratios (no power for a curve of zero width: see
+    // weighted_compression).
+    for (; i < n_fibers; i += 2) {
+        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
+        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
+        if (quiet_pair(strain, c) != 3 || band_of_pair(y, c) != run_band) break;
+        if (curves & core_curve) _mm_store_pd(&core_x[i], _mm_div_pd(strain, c.eps_cc));
+        if (curves & cover_curve) _mm_store_pd(&cover_x[i], _mm_div_pd(strain, c.eps_c0));
+    }
+    const std::size_t end = i;
+
+    // (2) The powers.
+    if (curves & core_curve) {
+        for (std::size_t j = first; j < end; ++j) core_power[j] = std::pow(core_x[j], k.r);
+    }
+    if (curves & cover_curve) {
+        for (std::size_t j = first; j < end; ++j) cover_power[j] = std::pow(cover_x[j], k.r0);
+    }
+
+    // (3) The curves, the width weighting (weighted_compression, lane by lane), the states
+    // and the sums.
+    strip_sums run = sums;
+    for (i = first; i < end; i += 2) {
+        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
+        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
+        double_pair core_stress = _mm_setzero_pd();
+        double_pair core_tangent = _mm_setzero_pd();
+        double_pair cover_stress = _mm_setzero_pd();
+        double_pair cover_tangent = _mm_setzero_pd();
+        if (curves & core_curve) {
+            mander_curve(_mm_load_pd(&core_x[i]), _mm_load_pd(&core_power[i]), c.r_minus_1, c.r,
+                         c.fcc, c.r, c.esec, core_stress, core_tangent);
+        }
+        if (curves & cover_curve) {
+            mander_curve(_mm_load_pd(&cover_x[i]), _mm_load_pd(&cover_power[i]), c.r0_minus_1, c.fc,
+                         c.r0, c.esec0, c.r0, cover_stress, cover_tangent);
+        }
+        double_pair stress;
+        double_pair tangent;
+        if (curves == cover_curve) {
+            stress = _mm_div_pd(_mm_mul_pd(c.width, cover_stress), c.width);
+            tangent = _mm_div_pd(_mm_mul_pd(c.width, cover_tangent), c.width);
+        } else if (curves == core_curve) {
+            stress = _mm_div_pd(_mm_mul_pd(c.width, core_stress), c.width);
+            tangent = _mm_div_pd(_mm_mul_pd(c.width, core_tangent), c.width);
+        } else {
+            stress = _mm_div_pd(
+                _mm_add_pd(_mm_mul_pd(c.cover_width, cover_stress), _mm_mul_pd(c.core_width, core_stress)),
+                c.width);
+            tangent = _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, cover_tangent),
+                                            _mm_mul_pd(c.core_width, core_tangent)),
+                                 c.width);
+        }
+        store_states(fibers[i], fibers[i + 1], both(1.0), strain, stress, tangent);
+        add_pair(run, stress, y, c);
+    }
+    sums = run;
+    return end;
 }
 
 // The strips of an ordinary section, two at a time where both are cracked, both in tension
@@ -75,22 +228,19 @@ double_pair power_pair(double_pair x, double r) {
 // -inf (whose cracked strip must keep its sums, and with them the fault 0 * inf); the
 // caller then evaluates the strips in the usual order instead. Nothing here reports: it
 // runs with the traps held, and the caller looks at the flags.
+//
+// A cracked strip has stress +0 (see concrete_stress_in_section), so its force
+// ((0 h) b) / 300 and moment are +0 or -0 (h, b and y finite), and n and m are never -0
+// (they start at +0, and a sum is -0 only when both terms are): adding them changes
+// nothing, and they are left out.
 bool quiet_strips(double ref_strain, double curvature, const section_model& model,
                   const mander_curves& k, fiber_table& fibers, double& n_out, double& m_out) {
     const section_geometry& g = model.geometry;
-    const double h = g.height;
-    const double b = g.width;
     const curve_pairs c = pairs_of(k, g);
-    double n = 0.0;
-    double m = 0.0;
+    strip_sums sums;
     double lowest_cracked = 0.0;
     double_pair lowest_cracked_pair = _mm_setzero_pd();
 
-    // A cracked strip has stress +0 (see concrete_stress_in_section), so its force
-    // ((0 h) b) / 300 and moment are +0 or -0 (h, b and y finite), and n and m are never -0
-    // (they start at +0, and a sum is -0 only when both terms are): adding them changes
-    // nothing, and they are left out. The strip force is formed once: the moment used to
-    // repeat the same operations.
     auto one_strip = [&](std::size_t i, double strain, double y) {
         material_state& state = fibers[i];
         if (strain <= k.eps_t) {
@@ -107,88 +257,33 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
         } else {
             return false;
         }
-        const double force = ((stress * h) * b) / n_fibers;
-        n = n + force;
-        m = m + force * y;
+        add_strip(sums, stress, y, g.height, g.width);
         return true;
-    };
-    auto add_pair = [&](double_pair stress, double_pair y) {
-        const double_pair force = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(stress, c.height), c.width), c.fibers);
-        const double first = _mm_cvtsd_f64(force);
-        const double second = _mm_cvtsd_f64(_mm_unpackhi_pd(force, force));
-        n = n + first;
-        m = m + first * _mm_cvtsd_f64(y);
-        n = n + second;
-        m = m + second * _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
     };
 
     const double_pair phi = both(curvature);
     const double_pair eps0 = both(ref_strain);
     const double_pair zero = _mm_setzero_pd();
-    for (std::size_t i = 0; i < n_fibers; i += 2) {
+    std::size_t i = 0;
+    while (i < n_fibers) {
         const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
         const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
         const int cracked = _mm_movemask_pd(_mm_cmple_pd(strain, c.eps_t));
         if (cracked == 3) {
-            store_states(fibers[i], fibers[i + 1], both(3.0), strain, zero, zero);
-            lowest_cracked_pair = _mm_min_pd(lowest_cracked_pair, strain);
+            i = cracked_pairs(i, phi, eps0, c, model, fibers, lowest_cracked_pair);
             continue;
         }
         if (cracked == 0) {
-            const double_pair z = _mm_sub_pd(c.half_height, y);
-            const int band = _mm_movemask_pd(
-                _mm_and_pd(_mm_cmple_pd(c.depth_top_row, z), _mm_cmple_pd(z, c.depth_bottom_row)));
-            const int negative = _mm_movemask_pd(_mm_cmplt_pd(strain, zero));
-            if ((band == 0 || band == 3) && negative == 3) {
-                // Tension, both strips inside the band or both outside it.
-                const double_pair core_width = band == 3 ? c.core_width : zero;
-                const double_pair cover_width = band == 3 ? c.cover_width : c.width;
-                const double_pair es = _mm_mul_pd(c.et, strain);
-                const double_pair stress = _mm_div_pd(
-                    _mm_add_pd(_mm_mul_pd(cover_width, es), _mm_mul_pd(core_width, es)), c.width);
-                store_states(fibers[i], fibers[i + 1], both(2.0), strain, stress,
-                             band == 3 ? c.tension_tangent_band : c.tension_tangent_outside);
-                add_pair(stress, y);
-                continue;
-            }
-            const int quiet = _mm_movemask_pd(
-                _mm_and_pd(_mm_cmplt_pd(zero, strain), _mm_cmple_pd(strain, c.quiet_strain_limit)));
-            if ((band == 0 || band == 3) && quiet == 3) {
-                const unsigned curves = band == 3 ? k.band_curves : cover_curve;
-                double_pair core_stress = zero;
-                double_pair core_tangent = zero;
-                double_pair cover_stress = zero;
-                double_pair cover_tangent = zero;
-                if (curves & core_curve) {
-                    const double_pair x = _mm_div_pd(strain, c.eps_cc);
-                    mander_curve(x, power_pair(x, k.r), c.r_minus_1, c.r, c.fcc, c.r, c.esec,
-                                 core_stress, core_tangent);
+            const int band = band_of_pair(y, c);
+            if (band == 0 || band == 3) {
+                if (_mm_movemask_pd(_mm_cmplt_pd(strain, zero)) == 3) {
+                    i = tension_pairs(i, phi, eps0, c, model, fibers, sums);
+                    continue;
                 }
-                if (curves & cover_curve) {
-                    const double_pair x0 = _mm_div_pd(strain, c.eps_c0);
-                    mander_curve(x0, power_pair(x0, k.r0), c.r0_minus_1, c.fc, c.r0, c.esec0,
-                                 c.r0, cover_stress, cover_tangent);
+                if (quiet_pair(strain, c) == 3) {
+                    i = compressed_pairs(i, phi, eps0, c, k, model, fibers, sums);
+                    continue;
                 }
-                // weighted_compression, lane by lane.
-                double_pair stress;
-                double_pair tangent;
-                if (curves == cover_curve) {
-                    stress = _mm_div_pd(_mm_mul_pd(c.width, cover_stress), c.width);
-                    tangent = _mm_div_pd(_mm_mul_pd(c.width, cover_tangent), c.width);
-                } else if (curves == core_curve) {
-                    stress = _mm_div_pd(_mm_mul_pd(c.width, core_stress), c.width);
-                    tangent = _mm_div_pd(_mm_mul_pd(c.width, core_tangent), c.width);
-                } else {
-                    stress = _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, cover_stress),
-                                                   _mm_mul_pd(c.core_width, core_stress)),
-                                        c.width);
-                    tangent = _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, cover_tangent),
-                                                    _mm_mul_pd(c.core_width, core_tangent)),
-                                         c.width);
-                }
-                store_states(fibers[i], fibers[i + 1], both(1.0), strain, stress, tangent);
-                add_pair(stress, y);
-                continue;
             }
         }
         alignas(16) double lane[2];
@@ -198,11 +293,12 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
         if (!one_strip(i, lane[0], ordinate[0]) || !one_strip(i + 1, lane[1], ordinate[1])) {
             return false;
         }
+        i += 2;
     }
     lowest_cracked = std::min(lowest_cracked, std::min(_mm_cvtsd_f64(lowest_cracked_pair),
                               _mm_cvtsd_f64(_mm_unpackhi_pd(lowest_cracked_pair, lowest_cracked_pair))));
-    n_out = n;
-    m_out = m;
+    n_out = sums.n;
+    m_out = sums.m;
     return lowest_cracked != -std::numeric_limits<double>::infinity();
 }
 
@@ -269,7 +365,7 @@ section_forces section_response(double ref_strain, double curvature, const secti
     }
 
     // Bars are evaluated bottom row first, then the top row, then the inner rows.
-    std::array<double, n_bars + 1> sigma{};
+    std::array<double, n_bars + 1> sigma;  // rows 1 ... n_bars; element 0 is not used
     sigma[2] = steel_stress(ref_strain - (g.depth_bottom_row - h / 2) * curvature, model.steel,
                             bar_states[1]);
     sigma[1] = steel_stress((h / 2 - g.depth_top_row) * curvature + ref_strain, model.steel,
