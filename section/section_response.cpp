@@ -93,6 +93,13 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
                                       _mm_cmple_pd(strain, c.quiet_strain_limit)));
 }
 
+// out[j] = x[j]^r for j in [first, end), straight from the C library; a loop of its own,
+// so that little has to be saved around each call.
+[[gnu::noinline]] void powers(const double* x, double* out, std::size_t first, std::size_t end,
+                              double r) {
+    for (std::size_t j = first; j < end; ++j) out[j] = std::pow(x[j], r);
+}
+
 // Pairs of cracked strips from strip i on; returns the first strip of a pair that is not
 // all cracked. lowest keeps the lowest strain met (see quiet_strips on -inf).
 [[gnu::noinline]] std::size_t cracked_pairs(std::size_t i, double_pair phi, double_pair eps0,
@@ -171,12 +178,8 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
     const std::size_t end = i;
 
     // (2) The powers.
-    if (curves & core_curve) {
-        for (std::size_t j = first; j < end; ++j) core_power[j] = std::pow(core_x[j], k.r);
-    }
-    if (curves & cover_curve) {
-        for (std::size_t j = first; j < end; ++j) cover_power[j] = std::pow(cover_x[j], k.r0);
-    }
+    if (curves & core_curve) powers(core_x.data(), core_power.data(), first, end, k.r);
+    if (curves & cover_curve) powers(cover_x.data(), cover_power.data(), first, end, k.r0);
 
     // (3) The curves, the width weighting (weighted_compression, lane by lane), the states
     // and the sums.

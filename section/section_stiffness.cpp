@@ -1,5 +1,7 @@
 #include "section/section_stiffness.hpp"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "fileio/float_environment.hpp"
@@ -51,9 +53,19 @@ double section_axial_stiffness(const section_geometry& g, const fiber_table& fib
                                const bar_table& bar_states_trial) {
     const double h = g.height;
     const double b = g.width;
+    // The strip terms ((E h) b) / 300 two at a time (each lane the operations of its own
+    // strip), added one by one in strip order. Where the solver uses this (see
+    // stiffness_sums_cannot_fault) the terms are below 1e75: nothing here can fault.
+    const __m128d h_pair = _mm_set1_pd(h);
+    const __m128d b_pair = _mm_set1_pd(b);
+    const __m128d fibers = _mm_set1_pd(static_cast<double>(n_fibers));
     double k_axial = 0.0;
-    for (int i = 0; i < n_fibers; ++i) {
-        k_axial = k_axial + ((fiber_states_trial[static_cast<std::size_t>(i)].tangent * h) * b) / n_fibers;
+    for (std::size_t i = 0; i < n_fibers; i += 2) {
+        const __m128d tangent =
+            _mm_set_pd(fiber_states_trial[i + 1].tangent, fiber_states_trial[i].tangent);
+        const __m128d term = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(tangent, h_pair), b_pair), fibers);
+        k_axial = k_axial + _mm_cvtsd_f64(term);
+        k_axial = k_axial + _mm_cvtsd_f64(_mm_unpackhi_pd(term, term));
     }
     for (int row = 1; row <= n_bars; ++row) {
         k_axial = k_axial + bar_states_trial[static_cast<std::size_t>(row - 1)].tangent * bar_row_area(g, row);
