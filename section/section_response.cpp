@@ -93,11 +93,10 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
                                       _mm_cmple_pd(strain, c.quiet_strain_limit)));
 }
 
-// out[j] = x[j]^r for j in [first, end), straight from the C library; a loop of its own,
-// so that little has to be saved around each call.
-[[gnu::noinline]] void powers(const double* x, double* out, std::size_t first, std::size_t end,
-                              double r) {
-    for (std::size_t j = first; j < end; ++j) out[j] = std::pow(x[j], r);
+// x[j] becomes x[j]^r for j in [first, end), straight from the C library; a loop of its
+// own, so that little has to be saved around each call.
+[[gnu::noinline]] void powers(double* x, std::size_t first, std::size_t end, double r) {
+    for (std::size_t j = first; j < end; ++j) x[j] = std::pow(x[j], r);
 }
 
 // Pairs of cracked strips from strip i on; returns the first strip of a pair that is not
@@ -154,15 +153,12 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
 // pair by pair in strip order. The powers are calls: kept together, with nothing else in
 // flight, they do not make the compiler save and restore what the arithmetic keeps in
 // registers.
-[[gnu::noinline]] std::size_t compressed_pairs(std::size_t i, double_pair phi, double_pair eps0,
-                                               const curve_pairs& c, const mander_curves& k,
-                                               const section_model& model, fiber_table& fibers,
-                                               strip_sums& sums) {
+template <unsigned curves>
+std::size_t compressed_run(std::size_t i, int run_band, double_pair phi, double_pair eps0,
+                           const curve_pairs& c, const mander_curves& k,
+                           const section_model& model, fiber_table& fibers, strip_sums& sums) {
     const std::size_t first = i;
-    const int run_band = band_of_pair(_mm_loadu_pd(&model.strip_y[i]), c);
-    const unsigned curves = run_band == 3 ? k.band_curves : cover_curve;
-    alignas(16) std::array<double, n_fibers> core_x;
-    alignas(16) std::array<double, n_fibers> cover_x;
+    // The strain ratios x = strain / eps_cc and x0 = strain / eps_c0, then their powers.
     alignas(16) std::array<double, n_fibers> core_power;
     alignas(16) std::array<double, n_fibers> cover_power;
 
@@ -172,14 +168,14 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
         const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
         const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
         if (quiet_pair(strain, c) != 3 || band_of_pair(y, c) != run_band) break;
-        if (curves & core_curve) _mm_store_pd(&core_x[i], _mm_div_pd(strain, c.eps_cc));
-        if (curves & cover_curve) _mm_store_pd(&cover_x[i], _mm_div_pd(strain, c.eps_c0));
+        if constexpr ((curves & core_curve) != 0) _mm_store_pd(&core_power[i], _mm_div_pd(strain, c.eps_cc));
+        if constexpr ((curves & cover_curve) != 0) _mm_store_pd(&cover_power[i], _mm_div_pd(strain, c.eps_c0));
     }
     const std::size_t end = i;
 
     // (2) The powers.
-    if (curves & core_curve) powers(core_x.data(), core_power.data(), first, end, k.r);
-    if (curves & cover_curve) powers(cover_x.data(), cover_power.data(), first, end, k.r0);
+    if constexpr ((curves & core_curve) != 0) powers(core_power.data(), first, end, k.r);
+    if constexpr ((curves & cover_curve) != 0) powers(cover_power.data(), first, end, k.r0);
 
     // (3) The curves, the width weighting (weighted_compression, lane by lane), the states
     // and the sums.
@@ -191,20 +187,20 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
         double_pair core_tangent = _mm_setzero_pd();
         double_pair cover_stress = _mm_setzero_pd();
         double_pair cover_tangent = _mm_setzero_pd();
-        if (curves & core_curve) {
-            mander_curve(_mm_load_pd(&core_x[i]), _mm_load_pd(&core_power[i]), c.r_minus_1, c.r,
+        if constexpr ((curves & core_curve) != 0) {
+            mander_curve(_mm_div_pd(strain, c.eps_cc), _mm_load_pd(&core_power[i]), c.r_minus_1, c.r,
                          c.fcc, c.r, c.esec, core_stress, core_tangent);
         }
-        if (curves & cover_curve) {
-            mander_curve(_mm_load_pd(&cover_x[i]), _mm_load_pd(&cover_power[i]), c.r0_minus_1, c.fc,
+        if constexpr ((curves & cover_curve) != 0) {
+            mander_curve(_mm_div_pd(strain, c.eps_c0), _mm_load_pd(&cover_power[i]), c.r0_minus_1, c.fc,
                          c.r0, c.esec0, c.r0, cover_stress, cover_tangent);
         }
         double_pair stress;
         double_pair tangent;
-        if (curves == cover_curve) {
+        if constexpr (curves == cover_curve) {
             stress = _mm_div_pd(_mm_mul_pd(c.width, cover_stress), c.width);
             tangent = _mm_div_pd(_mm_mul_pd(c.width, cover_tangent), c.width);
-        } else if (curves == core_curve) {
+        } else if constexpr (curves == core_curve) {
             stress = _mm_div_pd(_mm_mul_pd(c.width, core_stress), c.width);
             tangent = _mm_div_pd(_mm_mul_pd(c.width, core_tangent), c.width);
         } else {
@@ -220,6 +216,22 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
     }
     sums = run;
     return end;
+}
+
+[[gnu::noinline]] std::size_t compressed_pairs(std::size_t i, double_pair phi, double_pair eps0,
+                                               const curve_pairs& c, const mander_curves& k,
+                                               const section_model& model, fiber_table& fibers,
+                                               strip_sums& sums) {
+    const int run_band = band_of_pair(_mm_loadu_pd(&model.strip_y[i]), c);
+    switch (run_band == 3 ? k.band_curves : cover_curve) {
+        case cover_curve:
+            return compressed_run<cover_curve>(i, run_band, phi, eps0, c, k, model, fibers, sums);
+        case core_curve:
+            return compressed_run<core_curve>(i, run_band, phi, eps0, c, k, model, fibers, sums);
+        default:
+            return compressed_run<cover_curve | core_curve>(i, run_band, phi, eps0, c, k, model,
+                                                            fibers, sums);
+    }
 }
 
 // The strips of an ordinary section, two at a time where both are cracked, both in tension
