@@ -22,9 +22,27 @@ std::string_view fault_word(int si_code, int& number) {
     }
 }
 
-// The faults are synchronous: they arise in the program's own arithmetic, never inside a
-// library call (those run with the traps held), so the report can be written from here.
+[[noreturn]] void power_failure_report(power_failure failure) {
+    switch (failure) {
+        case power_failure::domain: runtime_error_report('M', 6201, {}, {}, "**: DOMAIN error");
+        case power_failure::singularity: runtime_error_report('M', 6202, {}, {}, "**: SING error");
+        case power_failure::overflow:
+        case power_failure::none: break;
+    }
+    runtime_error_report('M', 6203, {}, {}, "**: OVERFLOW error");
+}
+
+// The faults are synchronous: they arise in the program's own arithmetic or in a power
+// (pow and the square run with the traps on), never in another library call (those run
+// with the traps held), so the report can be written from here.
 void floating_point_fault(int, siginfo_t* info, void*) {
+    if (power_in_progress) {
+        // Only an overflow can reach here from a power; the other two are named as the
+        // arguments would have classified them.
+        power_failure_report(info->si_code == FPE_FLTINV   ? power_failure::domain
+                             : info->si_code == FPE_FLTDIV ? power_failure::singularity
+                                                           : power_failure::overflow);
+    }
     int number = 6101;
     std::string_view word = fault_word(info->si_code, number);
     char message[64] = "floating-point error: ";
@@ -63,6 +81,8 @@ power_failure classify_power(double base, double exponent, double result) {
     return power_failure::none;
 }
 
+volatile std::sig_atomic_t power_in_progress = 0;
+
 namespace {
 
 // The square is formed exactly as an optimising compiler folds pow(x, 2.0), so that Debug
@@ -78,20 +98,28 @@ double raw_power(double base, double exponent) {
     return library_power(base, exponent);
 }
 
+// The same verdicts as classify_power, in the same order, without holding the traps: holding
+// and restoring them costs more than many a pow. DOMAIN and SING depend on the arguments
+// alone and are decided before the call (the square has an exponent of 2, which is neither).
+// On finite valid arguments glibc's pow raises only inexact and underflow, which do not trap;
+// an overflow of pow or of the square traps, and the fault handler reports it as OVERFLOW
+// because the flag is set. Without the traps (or with an infinite argument) the result is
+// infinite instead, and the check after the call gives the same report.
 double power(double base, double exponent) {
-    double result;
-    power_failure failure;
-    {
-        traps_held held;
-        result = library_power(base, exponent);
-        failure = classify_power(base, exponent, result);
+    if (exponent != 2.0) {
+        if (base < 0.0 && std::trunc(exponent) != exponent) {
+            power_failure_report(power_failure::domain);
+        }
+        if (base == 0.0 && exponent < 0.0) power_failure_report(power_failure::singularity);
     }
-    switch (failure) {
-        case power_failure::none: return result;
-        case power_failure::domain: runtime_error_report('M', 6201, {}, {}, "**: DOMAIN error");
-        case power_failure::singularity: runtime_error_report('M', 6202, {}, {}, "**: SING error");
-        case power_failure::overflow: runtime_error_report('M', 6203, {}, {}, "**: OVERFLOW error");
-    }
+    power_in_progress = 1;
+    // The empty statements keep the arithmetic between setting and clearing the flag: the
+    // compiler may not move the square across them.
+    asm volatile("" : "+x"(base), "+x"(exponent) : : "memory");
+    double result = library_power(base, exponent);
+    asm volatile("" : "+x"(result) : : "memory");
+    power_in_progress = 0;
+    if (std::isinf(result)) power_failure_report(power_failure::overflow);
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fenv.h>
 
+#include <csignal>
+
 namespace mphi {
 
 // Double precision, round to nearest, and a trap on every invalid operation, division by
@@ -25,13 +27,20 @@ private:
     int enabled_;
 };
 
+// Set while a power is formed with the traps on. A power's arguments decide DOMAIN and SING
+// before anything is computed, so the only fault that can trap meanwhile is an overflow of
+// its result, and the fault handler reports it as the power's own failure, M6203, rather
+// than as a plain floating-point overflow, M6104.
+extern volatile std::sig_atomic_t power_in_progress;
+
 enum class power_failure { none, domain, singularity, overflow };
 
 // How a power x^y with finite arguments failed, judged from its arguments and its result.
 power_failure classify_power(double base, double exponent, double result);
 
 // x^y through the C library's pow; an exponent of exactly 2 is the correctly rounded
-// square x * x. A failure ends the run with the power's own report (M6201, M6202, M6203).
+// square x * x. A failure ends the run with the power's own report (M6201, M6202, M6203),
+// exactly as classify_power judges it.
 double power(double base, double exponent);
 
 // The same power without the failure report, for tests and for callers that classify

@@ -1,5 +1,6 @@
 #include "fileio/number_text.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +15,15 @@ struct decimal_digits {
     int k;            // |v| is about 0.d1d2...d17 * 10^k
 };
 
-// The first 17 significant digits of |v|, correctly rounded (glibc's %e is exact).
+// The first 17 significant digits of |v|, correctly rounded: std::to_chars gives exactly
+// the text of printf's %.16e (both convert the exact binary value, ties to even), for a
+// fraction of printf's work.
 decimal_digits seventeen_digits(double magnitude) {
     char text[40];
     {
         traps_held held;
-        std::snprintf(text, sizeof text, "%.16e", magnitude);
+        *std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, 16)
+             .ptr = '\0';
     }
     decimal_digits out{};
     out.digits[0] = text[0];

@@ -38,10 +38,14 @@ bar_table initial_bar_states(const steel_props& steel) {
     return table;
 }
 
-void copy_states(const bar_table& bar_source, bar_table& bar_target,
-                 const fiber_table& fiber_source, fiber_table& fiber_target) {
+// Row by row: for a block this large the C library's copy uses a string instruction
+// whose byte steps valgrind counts one by one, which hides the evaluations in a profile;
+// the row copies take no longer.
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] void copy_states(
+    const bar_table& bar_source, bar_table& bar_target, const fiber_table& fiber_source,
+    fiber_table& fiber_target) {
     bar_target = bar_source;
-    fiber_target = fiber_source;
+    for (std::size_t i = 0; i < fiber_target.size(); ++i) fiber_target[i] = fiber_source[i];
 }
 
 }  // namespace mphi

@@ -28,6 +28,14 @@ inline void restore_trial_states(state_tables& t) {
                 t.fiber_states_trial);
 }
 
+// The restore before a section evaluation. section_response rewrites the state of every
+// strip from its strain alone, so the trial strip table ends each evaluation the same
+// whether or not the committed strips were copied over it first; only the bar rows, whose
+// law compares the new strain with the stored one, need the accepted history back.
+inline void restore_trial_bar_states(state_tables& t) {
+    t.bar_states_trial = t.bar_states_committed;
+}
+
 // Commit: the trial states become the accepted history.
 inline void commit_trial_states(state_tables& t) {
     copy_states(t.bar_states_trial, t.bar_states_committed, t.fiber_states_trial,

@@ -1,6 +1,11 @@
 #include "section/section_stiffness.hpp"
 
+#include <emmintrin.h>
+
+#include <cmath>
+
 #include "fileio/float_environment.hpp"
+#include "materials/mander_curves.hpp"
 
 namespace mphi {
 
@@ -42,6 +47,70 @@ section_stiffness_matrix section_stiffness(const section_geometry& g,
     }
 
     return {k_axial, k_coupling, k_flexural};
+}
+
+double section_axial_stiffness(const section_geometry& g, const fiber_table& fiber_states_trial,
+                               const bar_table& bar_states_trial) {
+    const double h = g.height;
+    const double b = g.width;
+    // The strip terms ((E h) b) / 300 two at a time (each lane the operations of its own
+    // strip), added one by one in strip order. Where the solver uses this (see
+    // stiffness_sums_cannot_fault) the terms are below 1e75: nothing here can fault.
+    const __m128d h_pair = _mm_set1_pd(h);
+    const __m128d b_pair = _mm_set1_pd(b);
+    const __m128d fibers = _mm_set1_pd(static_cast<double>(n_fibers));
+    double k_axial = 0.0;
+    for (std::size_t i = 0; i < n_fibers; i += 2) {
+        const __m128d tangent =
+            _mm_set_pd(fiber_states_trial[i + 1].tangent, fiber_states_trial[i].tangent);
+        const __m128d term = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(tangent, h_pair), b_pair), fibers);
+        k_axial = k_axial + _mm_cvtsd_f64(term);
+        k_axial = k_axial + _mm_cvtsd_f64(_mm_unpackhi_pd(term, term));
+    }
+    for (int row = 1; row <= n_bars; ++row) {
+        k_axial = k_axial + bar_states_trial[static_cast<std::size_t>(row - 1)].tangent * bar_row_area(g, row);
+    }
+    return k_axial;
+}
+
+namespace {
+
+bool within(double v, double bound) { return std::islessequal(std::fabs(v), bound); }
+
+}  // namespace
+
+// The bound on the strip tangents: in an ordinary section every Mander tangent is at most
+// r Esec / (r - 1) <= 32 * 1e24 / 2.2e-16, about 1.5e41, in magnitude (before the peak,
+// largest at zero strain) or r Esec beyond it; the width weighting multiplies that by at
+// most (b + 4|c|) / b <= 4e13, and tension tangents are smaller. So each strip term
+// c_i = E_i h b / 300 is below 1e75, c_i y_i^2 below 1e275 and the sums of 300 such terms,
+// or of the bar terms (arm^2 tangent area below 1e150), stay far from the double range;
+// nor can y^2 or arm^2 overflow.
+bool stiffness_sums_cannot_fault(const section_model& model) {
+    if (!mander_curves_for(model.concrete, model.geometry).ordinary) return false;
+    for (double y : model.strip_y) {
+        if (!within(y, 1e100)) return false;
+    }
+    for (int row = 1; row <= n_bars; ++row) {
+        if (!within(bar_row_depth(model.geometry, row), 1e30) ||
+            !within(bar_row_area(model.geometry, row), 1e30)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double section_axial_stiffness_checked(const section_model& model,
+                                       const fiber_table& fiber_states_trial,
+                                       const bar_table& bar_states_trial) {
+    for (const material_state& bar : bar_states_trial) {
+        if (!within(bar.tangent, 1e30)) {
+            return section_stiffness(model.geometry, model.strip_y, fiber_states_trial,
+                                     bar_states_trial)
+                .k_axial;
+        }
+    }
+    return section_axial_stiffness(model.geometry, fiber_states_trial, bar_states_trial);
 }
 
 }  // namespace mphi

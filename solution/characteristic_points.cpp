@@ -40,7 +40,7 @@ characteristic_point fixed_point_search(fixed_point point, double axial_load, do
     // at its sign changes and magnitude.
     auto evaluate = [&](double strain) {
         phi = tied_curvature(point, strain, model);
-        restore_trial_states(tables);
+        restore_trial_bar_states(tables);
         forces = section_response(strain, phi, model, tables.fiber_states_trial,
                                   tables.bar_states_trial);
         return forces.axial - axial_load;

@@ -22,7 +22,7 @@ equilibrium_result solve_axial_equilibrium(double axial_load, double tolerance, 
 
     section_forces forces{};
     auto evaluate = [&](double strain) {
-        restore_trial_states(tables);
+        restore_trial_bar_states(tables);
         forces = section_response(strain, curvature, model, tables.fiber_states_trial,
                                   tables.bar_states_trial);
         return axial_load - forces.axial;
@@ -31,11 +31,18 @@ equilibrium_result solve_axial_equilibrium(double axial_load, double tolerance, 
     double r = evaluate(eps0);
     bool given_up = false;
     int newton_count = 0;
+    // Newton needs k_axial only; the coupling and flexural sums are left out where they
+    // cannot fault (the check looks at the model once per call).
+    int axial_only = -1;  // not yet known
     while (std::fabs(r) > tol_n && !given_up) {
-        const double k_axial = section_stiffness(model.geometry, model.strip_y,
-                                                 tables.fiber_states_trial,
-                                                 tables.bar_states_trial)
-                                   .k_axial;
+        if (axial_only < 0) axial_only = stiffness_sums_cannot_fault(model) ? 1 : 0;
+        const double k_axial =
+            axial_only == 1
+                ? section_axial_stiffness_checked(model, tables.fiber_states_trial,
+                                                  tables.bar_states_trial)
+                : section_stiffness(model.geometry, model.strip_y, tables.fiber_states_trial,
+                                    tables.bar_states_trial)
+                      .k_axial;
         if (k_axial == 0 || newton_count == max_newton_updates) {
             given_up = true;
         } else {

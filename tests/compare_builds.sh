@@ -19,6 +19,9 @@ run() {  # run BUILD INPUT DIR
 compared=0
 for input in "$root"/examples/*/input_2.txt "$root"/tests/data/*/*/input_2.txt; do
     [ -f "$input" ] || continue
+    # The golden cases are compared with their recorded bytes, build by build
+    # (tests/golden/check_golden.sh); running them twice more here adds nothing.
+    case $input in "$root"/tests/data/golden/*) continue ;; esac
     compared=$((compared + 1))
     run "$first" "$input" "$work/a$compared"
     run "$second" "$input" "$work/b$compared"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs a build of mphi on every golden case (tests/data/golden/*/input_2.txt) and compares
+# what it leaves with the recorded bytes: output.txt, mom_curv.txt, the error report on
+# standard error, standard output (recorded only when not empty) and the exit status.
+#
+#     tests/golden/check_golden.sh build/mphi        (GOLDEN_JOBS=4 for more parallel runs)
+#
+# Prints every case that differs and fails if there is one.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+program=$(realpath "${1:?usage: check_golden.sh MPHI_EXECUTABLE [GOLDEN_DIR]}")
+golden=$(realpath "${2:-$root/tests/data/golden}")
+jobs=${GOLDEN_JOBS:-2}
+
+check_case() {  # check_case CASE_DIR: prints one line per file that differs
+    local dir=$1 work status=0 file
+    work=$(mktemp -d)
+    cp "$dir/input_2.txt" "$work/"
+    (cd "$work" && "$program" >stdout.txt 2>stderr.txt) || status=$?
+    echo "$status" >"$work/exit_status.txt"
+    for file in output.txt mom_curv.txt exit_status.txt; do
+        cmp -s "$dir/$file" "$work/$file" || echo "differs: $(basename "$dir")/$file"
+    done
+    for file in stderr.txt stdout.txt; do  # not recorded when empty
+        if [ -f "$dir/$file" ]; then
+            cmp -s "$dir/$file" "$work/$file" || echo "differs: $(basename "$dir")/$file"
+        elif [ -s "$work/$file" ]; then
+            echo "differs: $(basename "$dir")/$file (not empty)"
+        fi
+    done
+    rm -rf "$work"
+}
+export -f check_case
+export program
+
+cases=("$golden"/*/)
+[ -d "${cases[0]}" ] || { echo "no golden cases in $golden"; exit 1; }
+report=$(printf '%s\0' "${cases[@]}" | xargs -0 -n 1 -P "$jobs" bash -c 'check_case "${1%/}"' _)
+if [ -n "$report" ]; then
+    echo "$report" | sort
+    echo "golden runs differ: $(echo "$report" | cut -d/ -f1 | sort -u | wc -l) of ${#cases[@]} cases"
+    exit 1
+fi
+echo "identical to the golden runs: ${#cases[@]} cases"

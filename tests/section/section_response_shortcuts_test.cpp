@@ -1,0 +1,246 @@
+// section_response takes shortcuts: the concrete law's constants once per evaluation, the
+// strips two at a time with the traps held, no power for a curve of zero width, cracked
+// strips left out of the sums, and Newton's k_axial without the other stiffness sums.
+// These tests hold it to the plain evaluation, strip by strip through concrete_stress in
+// order, to the last bit: forces, every strip and bar state, and the report of a fault.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/input_parameters.hpp"
+#include "fileio/float_environment.hpp"
+#include "materials/mander.hpp"
+#include "materials/sigma_eps_steel.hpp"
+#include "section/discretisation.hpp"
+#include "section/section_response.hpp"
+#include "section/section_stiffness.hpp"
+
+namespace {
+
+using mphi::material_state;
+
+struct section_case {
+    const char* what;
+    double fc, k, fy, b, h, bottom_cover, top_cover, side_cover;
+    std::vector<double> rows;
+};
+
+void PrintTo(const section_case& s, std::ostream* out) { *out << s.what; }
+
+mphi::model_setup make_section(const section_case& s) {
+    mphi::model_setup setup{};
+    setup.model.concrete = mphi::make_concrete_props(s.fc, s.k);
+    setup.model.steel = mphi::make_steel_props(s.fy);
+    setup.tables.fiber_states_committed = mphi::initial_fiber_states(setup.model.concrete);
+    setup.tables.bar_states_committed = mphi::initial_bar_states(setup.model.steel);
+    mphi::section_geometry& g = setup.model.geometry;
+    g.width = s.b;
+    g.height = s.h;
+    g.depth_bottom_row = s.h - static_cast<double>(static_cast<float>(s.bottom_cover));
+    g.depth_top_row = s.top_cover;
+    g.side_cover = s.side_cover;
+    mphi::place_bar_rows(g, s.rows);
+    setup.model.strip_y = mphi::strip_y_for_height(s.h);
+    return setup;
+}
+
+// The evaluation as written down: every strip through concrete_stress, each force added
+// in strip order, then the bars.
+mphi::section_forces plain_section_response(double eps0, double phi, const mphi::section_model& model,
+                                            mphi::fiber_table& fibers, mphi::bar_table& bars) {
+    const mphi::section_geometry& g = model.geometry;
+    const double h = g.height;
+    const double b = g.width;
+    double n = 0.0;
+    double m = 0.0;
+    for (std::size_t i = 0; i < mphi::n_fibers; ++i) {
+        const double y = model.strip_y[i];
+        const double stress = mphi::concrete_stress(y * phi + eps0, model.concrete, fibers[i], g, y);
+        n = n + ((stress * h) * b) / mphi::n_fibers;
+        m = m + (((stress * h) * b) / mphi::n_fibers) * y;
+    }
+    double sigma[mphi::n_bars + 1];
+    sigma[2] = mphi::steel_stress(eps0 - (g.depth_bottom_row - h / 2) * phi, model.steel, bars[1]);
+    sigma[1] = mphi::steel_stress((h / 2 - g.depth_top_row) * phi + eps0, model.steel, bars[0]);
+    for (int k = 3; k <= mphi::n_bars; ++k) {
+        sigma[k] = mphi::steel_stress((h / 2 - mphi::bar_row_depth(g, k)) * phi + eps0, model.steel,
+                                      bars[static_cast<std::size_t>(k - 1)]);
+    }
+    n = n + (sigma[1] * g.area_top_row + sigma[2] * g.area_bottom_row);
+    m = m + (((h / 2 - g.depth_top_row) * sigma[1]) * g.area_top_row +
+             ((h / 2 - g.depth_bottom_row) * sigma[2]) * g.area_bottom_row);
+    for (int k = 3; k <= mphi::n_bars; ++k) {
+        const double area = mphi::bar_row_area(g, k);
+        n = n + area * sigma[k];
+        m = m + ((h / 2 - mphi::bar_row_depth(g, k)) * area) * sigma[k];
+    }
+    return {m, n};
+}
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+void expect_same_states(const material_state& a, const material_state& b, const std::string& where) {
+    EXPECT_EQ(bits(a.code), bits(b.code)) << where;
+    EXPECT_EQ(bits(a.strain), bits(b.strain)) << where;
+    EXPECT_EQ(bits(a.stress), bits(b.stress)) << where;
+    EXPECT_EQ(bits(a.tangent), bits(b.tangent)) << where;
+}
+
+// Realistic sections and the edges of the width split: no side cover (no cover curve in
+// the band), a core width of zero (no core curve), side cover wider than half the section
+// (negative core width), a side cover of -0, no core band at all, K = 1; and sections the
+// shortcuts leave alone (secant modulus near Ec, confined peak strain near zero).
+const section_case sections[] = {
+    {"beam", 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}},
+    {"column", 40, 1.3, 500, 500, 500, 55, 55, 45, {1473, 982, 982, 1473}},
+    {"ten_rows", 40, 1.5, 500, 500, 800, 60, 60, 45, {1963, 402, 402, 402, 402, 402, 402, 402, 402, 1963}},
+    {"no_side_cover", 30, 1.2, 420, 300, 600, 40, 40, 0, {1000, 600}},
+    {"negative_zero_side_cover", 30, 1.2, 420, 300, 600, 40, 40, -0.0, {1000, 600}},
+    {"no_core_width", 30, 1.2, 420, 300, 600, 40, 40, 150, {1000, 600}},
+    {"side_cover_beyond_half", 30, 1.2, 420, 300, 600, 40, 40, 180, {1000, 600}},
+    {"no_core_band", 30, 1.2, 420, 300, 600, 400, 400, 40, {1000, 600}},
+    {"unconfined", 25, 1.0, 450, 250, 450, 37.3, 40, 30, {804}},
+    {"high_strength", 96, 1.2, 500, 400, 400, 50, 50, 40, {1200, 1200}},
+    {"confined_peak_below_unconfined", 30, 0.95, 420, 300, 600, 40, 40, 40, {1000, 600}},
+    {"confined_exponent_beyond_32", 30, 0.9, 420, 300, 600, 40, 40, 40, {1000, 600}},
+};
+
+class section_shortcuts : public ::testing::TestWithParam<section_case> {};
+
+// Profiles from strong tension to far beyond the peak, with zero and negative curvature,
+// a zero and a -0 reference strain, and strains beyond the quiet range of the shortcuts.
+TEST_P(section_shortcuts, give_the_plain_evaluation_bit_for_bit) {
+    mphi::init_float_environment();
+    mphi::model_setup s = make_section(GetParam());
+    std::vector<double> eps0s = {0.0, -0.0, -0.003, -1e-4, 2e-5, 4e-4, 0.0011, 0.0027, 0.006, 0.05};
+    std::vector<double> phis = {0.0, -0.0, 1e-7, 3.1e-6, 1.2e-5, 4e-5, -2.2e-6, -3e-5};
+    if (GetParam().fc <= 60 && GetParam().k >= 1) {
+        // Beyond the quiet range; with fc 96 (r0 about 50) or K 0.9 (r about 70) such
+        // powers overflow.
+        eps0s.insert(eps0s.end(), {0.3, 4.0});
+        phis.push_back(1e-3);
+    }
+    for (double eps0 : eps0s) {
+        for (double phi : phis) {
+            mphi::state_tables fast = s.tables;
+            mphi::state_tables plain = s.tables;
+            mphi::restore_trial_states(fast);
+            mphi::restore_trial_states(plain);
+            // A stale trial table must not matter: every strip state is rewritten.
+            fast.fiber_states_trial.fill({9.0, 9.0, 9.0, 9.0});
+            const auto a = mphi::section_response(eps0, phi, s.model, fast.fiber_states_trial,
+                                                  fast.bar_states_trial);
+            const auto b = plain_section_response(eps0, phi, s.model, plain.fiber_states_trial,
+                                                  plain.bar_states_trial);
+            const std::string where = "eps0 " + std::to_string(eps0) + ", phi " + std::to_string(phi);
+            ASSERT_EQ(bits(a.moment), bits(b.moment)) << where;
+            ASSERT_EQ(bits(a.axial), bits(b.axial)) << where;
+            for (std::size_t i = 0; i < mphi::n_fibers; ++i) {
+                expect_same_states(fast.fiber_states_trial[i], plain.fiber_states_trial[i],
+                                   where + ", strip " + std::to_string(i + 1));
+            }
+            for (std::size_t i = 0; i < mphi::n_bars; ++i) {
+                expect_same_states(fast.bar_states_trial[i], plain.bar_states_trial[i],
+                                   where + ", bar row " + std::to_string(i + 1));
+            }
+            const double full = mphi::section_stiffness(s.model.geometry, s.model.strip_y,
+                                                        fast.fiber_states_trial, fast.bar_states_trial)
+                                    .k_axial;
+            EXPECT_EQ(bits(mphi::section_axial_stiffness(s.model.geometry, fast.fiber_states_trial,
+                                                         fast.bar_states_trial)),
+                      bits(full))
+                << where;
+            EXPECT_EQ(bits(mphi::section_axial_stiffness_checked(s.model, fast.fiber_states_trial,
+                                                                 fast.bar_states_trial)),
+                      bits(full))
+                << where;
+        }
+    }
+    fedisableexcept(FE_ALL_EXCEPT);
+}
+
+INSTANTIATE_TEST_SUITE_P(all, section_shortcuts, ::testing::ValuesIn(sections),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// What a call leaves on standard error and its exit status, run in a child with the
+// traps on.
+struct outcome {
+    std::string report;
+    int status = -1;
+};
+
+outcome run_in_child(const std::function<void()>& body) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe_ends[1], STDERR_FILENO);
+        ::close(pipe_ends[0]);
+        mphi::init_float_environment();
+        body();
+        std::_Exit(0);
+    }
+    ::close(pipe_ends[1]);
+    outcome out;
+    char buffer[512];
+    ssize_t got;
+    while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0) out.report.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+struct faulting_profile {
+    const char* what;
+    section_case section;
+    double eps0;
+    double phi;
+};
+
+// Faults in the strains, in the powers of strains far beyond the peak, and in the law of a
+// section the shortcuts leave alone: the fast evaluation must end with the same report.
+const faulting_profile faulting_profiles[] = {
+    {"strain_overflow", sections[0], 0.001, 1e306},
+    {"power_overflow_far_beyond_peak", sections[0], 1e200, 0.0},
+    {"square_overflow_far_beyond_peak", sections[1], 1e130, 1e-6},
+    {"power_overflow_with_cracked_strips", sections[0], 0.0, 1e200},
+    {"negative_confined_peak_strain", {"k_half", 30, 0.5, 420, 300, 600, 40, 40, 40, {1000, 600}}, 0.001, 1e-6},
+};
+
+void PrintTo(const faulting_profile& p, std::ostream* out) { *out << p.what; }
+
+class faulting_sections : public ::testing::TestWithParam<faulting_profile> {};
+
+TEST_P(faulting_sections, end_with_the_report_of_the_plain_evaluation) {
+    const faulting_profile& p = GetParam();
+    mphi::model_setup s = make_section(p.section);
+    const outcome fast = run_in_child([&] {
+        mphi::state_tables t = s.tables;
+        mphi::restore_trial_states(t);
+        mphi::section_response(p.eps0, p.phi, s.model, t.fiber_states_trial, t.bar_states_trial);
+    });
+    const outcome plain = run_in_child([&] {
+        mphi::state_tables t = s.tables;
+        mphi::restore_trial_states(t);
+        plain_section_response(p.eps0, p.phi, s.model, t.fiber_states_trial, t.bar_states_trial);
+    });
+    EXPECT_EQ(plain.status, 1) << "the profile should fault";
+    EXPECT_EQ(fast.status, plain.status);
+    EXPECT_EQ(fast.report, plain.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(all, faulting_sections, ::testing::ValuesIn(faulting_profiles),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
