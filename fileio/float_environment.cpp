@@ -123,4 +123,28 @@ double power(double base, double exponent) {
     return result;
 }
 
+void power_each(std::span<double> values, double exponent) {
+    if (exponent == 2.0) {
+        for (double& value : values) value = power(value, 2.0);
+        return;
+    }
+    // Each value is judged before its power, as power() judges it, so the first failing
+    // value reports first. pow is a call the compiler keeps inside the flag's stores.
+    const bool domain_possible = std::trunc(exponent) != exponent;
+    const bool singularity_possible = exponent < 0.0;
+    power_in_progress = 1;
+    for (double& value : values) {
+        if ((domain_possible && value < 0.0) || (singularity_possible && value == 0.0)) {
+            power_in_progress = 0;
+            power_failure_report(classify_power(value, exponent, 0.0));
+        }
+        value = std::pow(value, exponent);
+        if (std::isinf(value)) {
+            power_in_progress = 0;
+            power_failure_report(power_failure::overflow);
+        }
+    }
+    power_in_progress = 0;
+}
+
 }  // namespace mphi

@@ -3,6 +3,7 @@
 #include <fenv.h>
 
 #include <csignal>
+#include <span>
 
 namespace mphi {
 
@@ -11,8 +12,8 @@ namespace mphi {
 void init_float_environment();
 
 // Holds the floating-point traps for the lifetime of the object. Library routines that may
-// raise flags on valid input (pow, strtod, number formatting) run under it and classify
-// their own outcome; the flags they leave are cleared before the traps come back.
+// raise flags on valid input (strtod, number formatting) run under it and classify their
+// own outcome; the flags they leave are cleared before the traps come back.
 class traps_held {
 public:
     traps_held() : enabled_(fedisableexcept(FE_ALL_EXCEPT)) {}
@@ -42,6 +43,10 @@ power_failure classify_power(double base, double exponent, double result);
 // square x * x. A failure ends the run with the power's own report (M6201, M6202, M6203),
 // exactly as classify_power judges it.
 double power(double base, double exponent);
+
+// Each value v becomes power(v, exponent), in order, with the same failures reported at the
+// same value. For the powers of one section evaluation: the flag is set once for them all.
+void power_each(std::span<double> values, double exponent);
 
 // The same power without the failure report, for tests and for callers that classify
 // the outcome themselves.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fileio/float_environment.hpp"
 #include "materials/mander.hpp"
 
 namespace mphi {
@@ -105,8 +106,7 @@ inline void weighted_compression(unsigned curves, const mander_curves& k, value 
 }
 
 // A quiet compressed strip: 0 <= x, x0 <= about 100 and 1 < r, r0 <= 32, so no power,
-// product or square comes near the double range and nothing can fault; the powers go
-// straight to the C library.
+// product or square comes near the double range and nothing can fault.
 inline double quiet_concrete_stress(double strain, unsigned curves, const mander_curves& k,
                                     material_state& state) {
     double core_stress = 0.0;
@@ -115,12 +115,12 @@ inline double quiet_concrete_stress(double strain, unsigned curves, const mander
     double cover_tangent = 0.0;
     if (curves & core_curve) {
         const double x = strain / k.eps_cc;
-        mander_curve(x, std::pow(x, k.r), k.r_minus_1, k.r, k.fcc, k.r, k.esec, core_stress,
+        mander_curve(x, power(x, k.r), k.r_minus_1, k.r, k.fcc, k.r, k.esec, core_stress,
                      core_tangent);
     }
     if (curves & cover_curve) {
         const double x0 = strain / k.eps_c0;
-        mander_curve(x0, std::pow(x0, k.r0), k.r0_minus_1, k.fc, k.r0, k.esec0, k.r0,
+        mander_curve(x0, power(x0, k.r0), k.r0_minus_1, k.fc, k.r0, k.esec0, k.r0,
                      cover_stress, cover_tangent);
     }
     double stress;

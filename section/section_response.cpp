@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
+#include "fileio/float_environment.hpp"
 #include "materials/mander.hpp"
 #include "materials/mander_curves.hpp"
 #include "materials/sigma_eps_steel.hpp"
@@ -93,10 +95,10 @@ int quiet_pair(double_pair strain, const curve_pairs& c) {
                                       _mm_cmple_pd(strain, c.quiet_strain_limit)));
 }
 
-// x[j] becomes x[j]^r for j in [first, end), straight from the C library; a loop of its
-// own, so that little has to be saved around each call.
-[[gnu::noinline]] void powers(double* x, std::size_t first, std::size_t end, double r) {
-    for (std::size_t j = first; j < end; ++j) x[j] = std::pow(x[j], r);
+// x[j] becomes x[j]^r for j in [first, end); a loop of its own, so that little has to be
+// saved around each call.
+void powers(double* x, std::size_t first, std::size_t end, double r) {
+    power_each(std::span<double>(x + first, end - first), r);
 }
 
 // Pairs of cracked strips from strip i on; returns the first strip of a pair that is not
