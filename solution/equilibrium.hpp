@@ -19,8 +19,8 @@ struct equilibrium_result {
 // curvature: Newton on k_axial (at most 100 updates), then, if Newton gives up, a stepping
 // search restarted from the caller's eps0. Every evaluation starts from the committed
 // states (the bar rows are restored, every strip is rewritten); the committed tables are
-// never written. On return eps0, the result
-// and the trial tables all belong to the last evaluation.
+// never written. On return eps0, the result and the trial tables all belong to the last
+// evaluation.
 equilibrium_result solve_axial_equilibrium(double axial_load, double tolerance, double& eps0,
                                            double curvature, const section_model& model,
                                            state_tables& tables);

@@ -119,4 +119,43 @@ TEST(power_flag, glibc_pow_raises_no_trapped_flag_on_valid_arguments) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// The batch form of one run of strips: the same bits as power() value by value, and the
+// first failing value reports first, whatever fails after it.
+TEST(power_each, gives_the_bits_of_power_value_by_value) {
+    for (double exponent : {1.37, 2.0, 3.0, 0.5}) {
+        std::vector<double> values;
+        for (double x = 0.0; x < 120.0; x = x * 1.7 + 1e-9) values.push_back(x);
+        std::vector<double> expected;
+        for (double x : values) expected.push_back(mphi::power(x, exponent));
+        mphi::power_each(values, exponent);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(values[i]), std::bit_cast<std::uint64_t>(expected[i]))
+                << exponent << " " << i;
+        }
+    }
+}
+
+TEST(power_each, reports_the_first_failing_value) {
+    struct batch {
+        std::vector<double> values;
+        double exponent;
+        const char* report;
+    } batches[] = {
+        {{2.0, -1.0, 1e300}, 1.5, domain_report},   // DOMAIN before the later overflow
+        {{2.0, 1e300, -1.0}, 1.5, overflow_report},  // the overflow comes first
+        {{1.0, 0.0, -1.0}, -1.5, sing_report},
+        {{1.0, -1.0, 1e200}, 2.0, overflow_report},  // a negative square is no failure
+    };
+    for (const batch& b : batches) {
+        EXPECT_EXIT(
+            {
+                mphi::init_float_environment();
+                std::vector<double> values = b.values;
+                mphi::power_each(values, b.exponent);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), std::string("^") + b.report + "$");
+    }
+}
+
 }  // namespace
