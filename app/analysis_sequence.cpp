@@ -45,9 +45,8 @@ std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
     return phi;
 }
 
-void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
-                           text_file& output, text_file& mom_curv) {
-    const double tolerance = single_tolerance;
+load_classification classify_load(double axial_load, const section_model& model,
+                                  state_tables& tables) {
     const section_geometry& g = model.geometry;
     const double b = g.width;
     const double h = g.height;
@@ -56,27 +55,35 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
     const double eps_c0 = model.concrete.peak_strain;
     const double eps_y = model.steel.yield_strain;
     const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
+    load_classification c{};
 
     // Balanced profile: top face at the peak strain, bottom bar row at tensile yield.
-    // Both reference profiles are evaluated on the committed tables themselves.
     double curvature = (eps_c0 + eps_y) / d;
     double ref_strain = (d - h / 2) * curvature - eps_y;
-    double axial = section_response(ref_strain, curvature, model, tables.fiber_states_committed,
-                                    tables.bar_states_committed)
-                       .axial;
-    const double balanced_ratio = axial / ((b * h) * fc);
+    c.balanced_force = section_response(ref_strain, curvature, model,
+                                        tables.fiber_states_committed, tables.bar_states_committed)
+                           .axial;
+    c.balanced_ratio = c.balanced_force / ((b * h) * fc);
 
     // Crack-limit profile: top face at the peak strain, bottom face at the cracking strain.
     curvature = (eps_c0 - eps_cr) / h;
     ref_strain = (h / 2) * curvature + eps_cr;
-    axial = section_response(ref_strain, curvature, model, tables.fiber_states_committed,
-                             tables.bar_states_committed)
-                .axial;
-    const double cracking_ratio = axial / ((b * h) * fc);
-    const double load_ratio = axial_load / ((b * h) * fc);
+    c.crack_limit_force = section_response(ref_strain, curvature, model,
+                                           tables.fiber_states_committed,
+                                           tables.bar_states_committed)
+                              .axial;
+    c.cracking_ratio = c.crack_limit_force / ((b * h) * fc);
+    c.load_ratio = axial_load / ((b * h) * fc);
+    return c;
+}
+
+void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
+                           text_file& output, text_file& mom_curv) {
+    const double tolerance = single_tolerance;
+    const load_classification load = classify_load(axial_load, model, tables);
 
     characteristic_point cracking{0.0, 0.0, 0.0, search_status::balanced, 0.0};
-    if (cracking_ratio > load_ratio) {
+    if (load.cracking_ratio > load.load_ratio) {
         cracking = cracking_point(axial_load, tolerance, model, tables);
         if (cracking.status != search_status::balanced) {
             no_equilibrium("at the cracking point", cracking.status, cracking.residual);
@@ -85,7 +92,7 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
     write_number_record(output, cracking.moment / 1000000);
     write_number_record(output, cracking.curvature);
 
-    const characteristic_point yield = balanced_ratio >= load_ratio
+    const characteristic_point yield = load.balanced_ratio >= load.load_ratio
                                            ? yield_point_steel(axial_load, tolerance, model, tables)
                                            : yield_point_concrete(axial_load, tolerance, model, tables);
     if (yield.status != search_status::balanced) {
@@ -96,7 +103,7 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
 
     const std::array<double, n_curve_points> phi = curve_curvatures(cracking.curvature,
                                                                     yield.curvature);
-    ref_strain = 0;
+    double ref_strain = 0;
     for (int i = 0; i < n_curve_points; ++i) {
         // Each point starts from the previous point's reference strain and material states.
         const equilibrium_result point =

@@ -9,6 +9,20 @@ namespace mphi {
 
 inline constexpr int n_curve_points = 13;
 
+// The load against the two reference profiles, each evaluated on the committed tables
+// themselves (which keep the crack-limit states afterwards); every ratio divides by
+// (b h) fc.
+struct load_classification {
+    double balanced_force;     // N: top face at the peak strain, bottom bar row at tensile yield
+    double balanced_ratio;
+    double crack_limit_force;  // N: top face at the peak strain, bottom face at the cracking strain
+    double cracking_ratio;
+    double load_ratio;         // applied load / ((b h) fc)
+};
+
+load_classification classify_load(double axial_load, const section_model& model,
+                                  state_tables& tables);
+
 // Curvatures of the curve: 0, half the cracking curvature, the cracking curvature, nine
 // points by repeated addition of a tenth of the way to the yield curvature, the yield
 // curvature.

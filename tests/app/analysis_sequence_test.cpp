@@ -201,7 +201,7 @@ TEST(analysis_sequence_run, ends_the_curve_at_the_yield_curvature_exactly) {
 TEST(analysis_sequence_run, takes_a_load_exactly_at_the_crack_limit_as_too_high_for_cracking) {
     model_setup s = section_of(beam_350x700);
     const double crack_limit =
-        solution_testing::evaluate_reference_profiles(s.model, s.tables).crack_limit;
+        mphi::classify_load(s.axial_load, s.model, s.tables).crack_limit_force;
     const std::optional<std::string> load = kilonewton_text_for(crack_limit);
     ASSERT_TRUE(load) << "no decimal load gives " << crack_limit << " N";
     ASSERT_EQ(parsed(*load) * 1000, crack_limit);
@@ -235,7 +235,7 @@ TEST(analysis_sequence_run, takes_a_load_exactly_at_the_crack_limit_as_too_high_
 TEST(analysis_sequence_run, takes_a_load_exactly_at_the_balanced_profile_as_steel_yielding) {
     model_setup s = section_of(beam_350x700);
     const double balanced =
-        solution_testing::evaluate_reference_profiles(s.model, s.tables).balanced;
+        mphi::classify_load(s.axial_load, s.model, s.tables).balanced_force;
     const std::optional<std::string> load = kilonewton_text_for(balanced);
     ASSERT_TRUE(load) << "no decimal load gives " << balanced << " N";
     ASSERT_EQ(parsed(*load) * 1000, balanced);
@@ -269,7 +269,7 @@ TEST(analysis_sequence_run, takes_a_load_exactly_at_the_balanced_profile_as_stee
     const double above_force = parsed(above_load) * 1000;
     ASSERT_GT(above_force, balanced);
     model_setup t = section_of(beam_350x700);
-    solution_testing::evaluate_reference_profiles(t.model, t.tables);
+    mphi::classify_load(t.axial_load, t.model, t.tables);
     const characteristic_point above_concrete =
         yield_point_concrete(above_force, single_tolerance, t.model, t.tables);
     const auto above = mphi::testing::run_with_input(input_text(above_load, beam_350x700));
@@ -342,7 +342,7 @@ TEST(analysis_sequence_run, keeps_every_record_written_before_the_curve_fails) {
     // curve points give, in the sequence's order of evaluation and commits.
     model_setup s = section_of(beam_350x700);
     const double load = -700e3;
-    solution_testing::evaluate_reference_profiles(s.model, s.tables);
+    mphi::classify_load(s.axial_load, s.model, s.tables);
     const characteristic_point cracking =
         cracking_point(load, single_tolerance, s.model, s.tables);
     const characteristic_point yield = yield_point_steel(load, single_tolerance, s.model, s.tables);

@@ -16,7 +16,6 @@
 namespace mphi {
 namespace {
 
-using solution_testing::evaluate_reference_profiles;
 using solution_testing::expect_committed_unchanged;
 using solution_testing::expect_trial_state_of;
 using solution_testing::section_from_input;
@@ -87,7 +86,7 @@ TEST(characteristic_points, hold_the_fixed_point_at_its_target_and_carry_the_loa
             SCOPED_TRACE(std::string(section.name) + ", " + search.name);
             model_setup s = section.build();
             // As in the analysis sequence, the committed tables hold the crack-limit states.
-            evaluate_reference_profiles(s.model, s.tables);
+            mphi::classify_load(s.axial_load, s.model, s.tables);
             const state_tables before = s.tables;
 
             const characteristic_point p =

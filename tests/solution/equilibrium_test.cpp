@@ -271,7 +271,7 @@ TEST(solve_axial_equilibrium, balances_the_load_within_the_force_tolerance) {
         model_setup s = c.section();
         // The committed tables hold what the analysis sequence leaves in them before its
         // searches: the states of the crack-limit profile.
-        solution_testing::evaluate_reference_profiles(s.model, s.tables);
+        mphi::classify_load(s.axial_load, s.model, s.tables);
         const auto [eps0, result] = solve_and_check(c.load, c.start, c.curvature, s.model, s.tables);
         EXPECT_EQ(result.status, search_status::balanced);
         EXPECT_LE(std::fabs(c.load - result.axial_force), force_tolerance(c.load, single_tolerance));

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/analysis_sequence.hpp"
 #include "app/input_parameters.hpp"
 #include "fileio/text_file.hpp"
 #include "section/discretisation.hpp"
@@ -29,36 +30,6 @@ inline model_setup section_from_input(std::initializer_list<double> values) {
     text_file unnamed;
     unnamed.name = "input_2.txt";
     return set_up_model(input, unnamed);
-}
-
-// The two reference profiles of the analysis sequence, evaluated the way it evaluates them:
-// on the committed tables, which keep the states of the crack-limit profile afterwards.
-struct reference_forces {
-    double balanced;     // N: top face at the peak strain, bottom bar row at tensile yield
-    double crack_limit;  // N: top face at the peak strain, bottom face at the cracking strain
-};
-
-inline reference_forces evaluate_reference_profiles(const section_model& model,
-                                                    state_tables& tables) {
-    const section_geometry& g = model.geometry;
-    const double h = g.height;
-    const double d = g.depth_bottom_row;
-    const double eps_c0 = model.concrete.peak_strain;
-    const double eps_y = model.steel.yield_strain;
-    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
-    reference_forces forces{};
-    double curvature = (eps_c0 + eps_y) / d;
-    double ref_strain = (d - h / 2) * curvature - eps_y;
-    forces.balanced = section_response(ref_strain, curvature, model, tables.fiber_states_committed,
-                                       tables.bar_states_committed)
-                          .axial;
-    curvature = (eps_c0 - eps_cr) / h;
-    ref_strain = (h / 2) * curvature + eps_cr;
-    forces.crack_limit = section_response(ref_strain, curvature, model,
-                                          tables.fiber_states_committed,
-                                          tables.bar_states_committed)
-                             .axial;
-    return forces;
 }
 
 inline bool same_bits(double a, double b) {

@@ -60,34 +60,17 @@ replayed_run replay_analysis(const section_input& input) {
     model_setup s = set_up(input);
     const section_model& model = s.model;
     state_tables& tables = s.tables;
-    const section_geometry& g = model.geometry;
     const double tolerance = static_cast<double>(1e-5f);
-    const double b = g.width;
-    const double h = g.height;
-    const double d = g.depth_bottom_row;
-    const double fc = model.concrete.strength;
-    const double eps_c0 = model.concrete.peak_strain;
-    const double eps_y = model.steel.yield_strain;
-    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
 
     replayed_run run{};
     run.axial_load = s.axial_load;
     run.tol_n = force_tolerance(s.axial_load, tolerance);
 
     // The two reference profiles run on the committed tables, as in the program.
-    double curvature = (eps_c0 + eps_y) / d;
-    double ref_strain = (d - h / 2) * curvature - eps_y;
-    double axial = section_response(ref_strain, curvature, model, tables.fiber_states_committed,
-                                    tables.bar_states_committed)
-                       .axial;
-    run.balanced_ratio = axial / ((b * h) * fc);
-    curvature = (eps_c0 - eps_cr) / h;
-    ref_strain = (h / 2) * curvature + eps_cr;
-    axial = section_response(ref_strain, curvature, model, tables.fiber_states_committed,
-                             tables.bar_states_committed)
-                .axial;
-    run.cracking_ratio = axial / ((b * h) * fc);
-    run.load_ratio = s.axial_load / ((b * h) * fc);
+    const load_classification load = classify_load(s.axial_load, model, tables);
+    run.balanced_ratio = load.balanced_ratio;
+    run.cracking_ratio = load.cracking_ratio;
+    run.load_ratio = load.load_ratio;
 
     run.cracking = {0.0, 0.0, 0.0, search_status::balanced, 0.0};
     run.cracking_searched = run.cracking_ratio > run.load_ratio;
@@ -107,7 +90,7 @@ replayed_run replay_analysis(const section_input& input) {
     }
 
     const auto phi = curve_curvatures(run.cracking.curvature, run.yield.curvature);
-    ref_strain = 0;
+    double ref_strain = 0;
     for (std::size_t i = 0; i < phi.size(); ++i) {
         run.committed_before.push_back(tables);
         const equilibrium_result r =
