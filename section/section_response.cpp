@@ -179,8 +179,7 @@ std::size_t compressed_run(std::size_t i, int run_band, double_pair phi, double_
     if constexpr ((curves & core_curve) != 0) powers(core_power.data(), first, end, k.r);
     if constexpr ((curves & cover_curve) != 0) powers(cover_power.data(), first, end, k.r0);
 
-    // (3) The curves, the width weighting (weighted_compression, lane by lane), the states
-    // and the sums.
+    // (3) The curves, the width weighting, the states and the sums.
     strip_sums run = sums;
     for (i = first; i < end; i += 2) {
         const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
@@ -199,20 +198,8 @@ std::size_t compressed_run(std::size_t i, int run_band, double_pair phi, double_
         }
         double_pair stress;
         double_pair tangent;
-        if constexpr (curves == cover_curve) {
-            stress = _mm_div_pd(_mm_mul_pd(c.width, cover_stress), c.width);
-            tangent = _mm_div_pd(_mm_mul_pd(c.width, cover_tangent), c.width);
-        } else if constexpr (curves == core_curve) {
-            stress = _mm_div_pd(_mm_mul_pd(c.width, core_stress), c.width);
-            tangent = _mm_div_pd(_mm_mul_pd(c.width, core_tangent), c.width);
-        } else {
-            stress = _mm_div_pd(
-                _mm_add_pd(_mm_mul_pd(c.cover_width, cover_stress), _mm_mul_pd(c.core_width, core_stress)),
-                c.width);
-            tangent = _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, cover_tangent),
-                                            _mm_mul_pd(c.core_width, core_tangent)),
-                                 c.width);
-        }
+        weighted_compression(curves, k, core_stress, core_tangent, cover_stress, cover_tangent,
+                             stress, tangent);
         store_states(fibers[i], fibers[i + 1], both(1.0), strain, stress, tangent);
         add_pair(run, stress, y, c);
     }
