@@ -1,5 +1,6 @@
 #include "fileio/float_environment.hpp"
 
+#include <cassert>
 #include <cmath>
 #include <csignal>
 #include <string_view>
@@ -143,6 +144,28 @@ void power_each(std::span<double> values, double exponent) {
             power_in_progress = 0;
             power_failure_report(power_failure::overflow);
         }
+    }
+    power_in_progress = 0;
+}
+
+void power_each_bounded(std::span<double> values, double exponent) {
+    if (!(exponent > 1.0 && exponent <= 64.0) || exponent == 2.0) {
+        power_each(values, exponent);
+        return;
+    }
+    // x^y <= 1000^64 = 1e192 for 0 <= x <= 1000 and 1 < y <= 64. The flag stays set as for
+    // any power, though no fault can arise here.
+    power_in_progress = 1;
+    double* value = values.data();
+    double* const end = value + values.size();
+    for (; end - value >= 2; value += 2) {
+        assert(value[0] >= 0.0 && value[0] <= 1000.0 && value[1] >= 0.0 && value[1] <= 1000.0);
+        value[0] = std::pow(value[0], exponent);
+        value[1] = std::pow(value[1], exponent);
+    }
+    if (value != end) {
+        assert(*value >= 0.0 && *value <= 1000.0);
+        *value = std::pow(*value, exponent);
     }
     power_in_progress = 0;
 }

@@ -48,6 +48,12 @@ double power(double base, double exponent);
 // same value. For the powers of one section evaluation: the flag is set once for them all.
 void power_each(std::span<double> values, double exponent);
 
+// power_each for bases in [0, 1000] and an exponent in (1, 64]: no such power can fail or
+// come near the double range, so no value needs judging and the powers are plain calls
+// of pow. Any other exponent is left to power_each; the bases are the caller's to keep
+// within the range (checked in builds with assertions).
+void power_each_bounded(std::span<double> values, double exponent);
+
 // The same power without the failure report, for tests and for callers that classify
 // the outcome themselves.
 double raw_power(double base, double exponent);

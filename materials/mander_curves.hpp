@@ -82,26 +82,28 @@ inline void mander_curve(value x, value xr, constant r_minus_1, constant s_first
     tangent = ((1 - xr) * r_minus_1) * e_first * e_second / (denominator * denominator);
 }
 
-// The width weighting of a quiet compressed strip, given the curves that carry weight.
+// The width weighting of a quiet compressed strip, given the curves that carry weight and
+// the widths b, 2c and b - 2c (as plain values, or one per lane).
 // A curve whose width is zero would add width * stress = +0 or -0 to the weighted sum,
 // whatever its (finite) stress, so it is left out altogether. The sum keeps the other term
 // exactly: that term is never -0 (its width is then b > 0: 2c = b when b - 2c = 0, and
 // b - 2c = b when 2c = 0; the stresses of a strain >= +0 are positive or +0, a tangent is
 // +0 at the peak and otherwise at least about 1e-167 in magnitude, far from underflow),
 // and adding +0 or -0 to anything but -0 changes nothing.
-template <class value>
-inline void weighted_compression(unsigned curves, const mander_curves& k, value core_stress,
-                                 value core_tangent, value cover_stress, value cover_tangent,
-                                 value& stress, value& tangent) {
+template <class value, class width_value>
+inline void weighted_compression(unsigned curves, width_value width, width_value cover_width,
+                                 width_value core_width, value core_stress, value core_tangent,
+                                 value cover_stress, value cover_tangent, value& stress,
+                                 value& tangent) {
     if (curves == cover_curve) {
-        stress = (k.width * cover_stress) / k.width;
-        tangent = (k.width * cover_tangent) / k.width;
+        stress = (width * cover_stress) / width;
+        tangent = (width * cover_tangent) / width;
     } else if (curves == core_curve) {
-        stress = (k.width * core_stress) / k.width;
-        tangent = (k.width * core_tangent) / k.width;
+        stress = (width * core_stress) / width;
+        tangent = (width * core_tangent) / width;
     } else {
-        stress = (k.cover_width * cover_stress + k.core_width * core_stress) / k.width;
-        tangent = (k.cover_width * cover_tangent + k.core_width * core_tangent) / k.width;
+        stress = (cover_width * cover_stress + core_width * core_stress) / width;
+        tangent = (cover_width * cover_tangent + core_width * core_tangent) / width;
     }
 }
 
@@ -125,8 +127,8 @@ inline double quiet_concrete_stress(double strain, unsigned curves, const mander
     }
     double stress;
     double tangent;
-    weighted_compression(curves, k, core_stress, core_tangent, cover_stress, cover_tangent,
-                         stress, tangent);
+    weighted_compression(curves, k.width, k.cover_width, k.core_width, core_stress, core_tangent,
+                         cover_stress, cover_tangent, stress, tangent);
     state = {1.0, strain, stress, tangent};
     return stress;
 }

@@ -45,18 +45,18 @@ curve_pairs pairs_of(const mander_curves& k, const section_geometry& g) {
             both(k.esec0)};
 }
 
-// Lane 0 of the first pair with lane 1 of the second, and the like.
-double_pair lanes_00(double_pair a, double_pair b) { return _mm_unpacklo_pd(a, b); }
-double_pair lanes_01(double_pair a, double_pair b) { return _mm_shuffle_pd(a, b, 2); }
-double_pair lanes_11(double_pair a, double_pair b) { return _mm_unpackhi_pd(a, b); }
-
-// Writes (code, strain, stress, tangent) of two strips, each lane pair into its own row.
-void store_states(material_state& first, material_state& second, double_pair code,
-                  double_pair strain, double_pair stress, double_pair tangent) {
-    _mm_storeu_pd(&first.code, lanes_00(code, strain));
-    _mm_storeu_pd(&first.stress, lanes_00(stress, tangent));
-    _mm_storeu_pd(&second.code, lanes_01(code, strain));
-    _mm_storeu_pd(&second.stress, lanes_11(stress, tangent));
+// Writes (code, strain, stress, tangent) of two neighbouring strips: lane 0 of each pair
+// to the first, lane 1 to the second.
+void store_states(material_state* rows, double code, double_pair strain, double_pair stress,
+                  double_pair tangent) {
+    rows[0].code = code;
+    _mm_storel_pd(&rows[0].strain, strain);
+    _mm_storel_pd(&rows[0].stress, stress);
+    _mm_storel_pd(&rows[0].tangent, tangent);
+    rows[1].code = code;
+    _mm_storeh_pd(&rows[1].strain, strain);
+    _mm_storeh_pd(&rows[1].stress, stress);
+    _mm_storeh_pd(&rows[1].tangent, tangent);
 }
 
 struct strip_sums {
@@ -71,167 +71,204 @@ void add_strip(strip_sums& sums, double stress, double y, double h, double b) {
     sums.m = sums.m + force * y;
 }
 
-void add_pair(strip_sums& sums, double_pair stress, double_pair y, const curve_pairs& c) {
+// Two neighbouring strips, the first one's sums first; y points at the first ordinate.
+void add_pair(strip_sums& sums, double_pair stress, const double* y, const curve_pairs& c) {
     const double_pair force = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(stress, c.height), c.width), c.fibers);
     const double first = _mm_cvtsd_f64(force);
     const double second = _mm_cvtsd_f64(_mm_unpackhi_pd(force, force));
     sums.n = sums.n + first;
-    sums.m = sums.m + first * _mm_cvtsd_f64(y);
+    sums.m = sums.m + first * y[0];
     sums.n = sums.n + second;
-    sums.m = sums.m + second * _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+    sums.m = sums.m + second * y[1];
 }
 
-// 0 when both strips of a pair lie outside the core band, 3 when both lie inside, 1 or 2
-// when the band edge falls between them.
-int band_of_pair(double_pair y, const curve_pairs& c) {
-    const double_pair z = _mm_sub_pd(c.half_height, y);
-    return _mm_movemask_pd(
-        _mm_and_pd(_mm_cmple_pd(c.depth_top_row, z), _mm_cmple_pd(z, c.depth_bottom_row)));
-}
+// The strain profile of one evaluation, y phi + eps0, for one strip or two neighbours.
+struct strain_profile {
+    double curvature;
+    double ref_strain;
+    double_pair phi;
+    double_pair eps0;
+    const double* y;
 
-// 3 when both strains of a pair are above zero and within the quiet range.
-int quiet_pair(double_pair strain, const curve_pairs& c) {
-    return _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(_mm_setzero_pd(), strain),
-                                      _mm_cmple_pd(strain, c.quiet_strain_limit)));
-}
-
-// x[j] becomes x[j]^r for j in [first, end); a loop of its own, so that little has to be
-// saved around each call.
-void powers(double* x, std::size_t first, std::size_t end, double r) {
-    power_each(std::span<double>(x + first, end - first), r);
-}
-
-// Pairs of cracked strips from strip i on; returns the first strip of a pair that is not
-// all cracked. lowest keeps the lowest strain met (see quiet_strips on -inf).
-[[gnu::noinline]] std::size_t cracked_pairs(std::size_t i, double_pair phi, double_pair eps0,
-                                            const curve_pairs& c, const section_model& model,
-                                            fiber_table& fibers, double_pair& lowest) {
-    const double_pair zero = _mm_setzero_pd();
-    const double_pair code = both(3.0);
-    const double_pair eps_t = c.eps_t;
-    double_pair lowest_here = lowest;
-    for (; i < n_fibers; i += 2) {
-        const double_pair strain = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&model.strip_y[i]), phi), eps0);
-        if (_mm_movemask_pd(_mm_cmple_pd(strain, eps_t)) != 3) break;
-        store_states(fibers[i], fibers[i + 1], code, strain, zero, zero);
-        lowest_here = _mm_min_pd(lowest_here, strain);
+    double at(std::size_t i) const { return y[i] * curvature + ref_strain; }
+    double_pair pair_at(std::size_t i) const {
+        return _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(y + i), phi), eps0);
     }
-    lowest = lowest_here;
-    return i;
+};
+
+// The kinds of strain, in rising order of strain: cracked (at or below ft/Ec), tension,
+// zero (+0 or -0) and compression.
+enum strain_rank { cracked_rank, tension_rank, zero_rank, compression_rank };
+
+strain_rank rank_of(double strain, const mander_curves& k) {
+    if (strain <= k.eps_t) return cracked_rank;
+    if (strain < 0.0) return tension_rank;
+    return strain == 0.0 ? zero_rank : compression_rank;
 }
 
-// Pairs of strips in tension (ft/Ec < strain < 0) on the same side of the band edge as the
-// first pair, from strip i on; returns the first strip not taken.
-[[gnu::noinline]] std::size_t tension_pairs(std::size_t i, double_pair phi, double_pair eps0,
-                                            const curve_pairs& c, const section_model& model,
-                                            fiber_table& fibers, strip_sums& sums) {
-    const double_pair zero = _mm_setzero_pd();
-    const int run_band = band_of_pair(_mm_loadu_pd(&model.strip_y[i]), c);
-    const double_pair core_width = run_band == 3 ? c.core_width : zero;
-    const double_pair cover_width = run_band == 3 ? c.cover_width : c.width;
-    const double_pair tangent = run_band == 3 ? c.tension_tangent_band : c.tension_tangent_outside;
-    strip_sums run = sums;
-    for (; i < n_fibers; i += 2) {
-        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
-        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
-        if (_mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(c.eps_t, strain), _mm_cmplt_pd(strain, zero))) != 3 ||
-            band_of_pair(y, c) != run_band) {
-            break;
+// The first strip from `first` on for which `holds` is true, given that it is false on the
+// strips before some strip and true from there on (n_fibers if it never holds).
+template <class predicate>
+std::size_t first_strip(std::size_t first, predicate holds) {
+    if (first == n_fibers || holds(first)) return first;
+    std::size_t low = first + 1;
+    std::size_t high = n_fibers;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (holds(middle)) {
+            high = middle;
+        } else {
+            low = middle + 1;
         }
+    }
+    return low;
+}
+
+// Strips [i, end), all cracked: stress and tangent +0, and no sums (see quiet_strips).
+[[gnu::noinline]] void cracked_run(std::size_t i, std::size_t end, const strain_profile& p,
+                                   fiber_table& fibers) {
+    const double_pair zero = _mm_setzero_pd();
+    for (; end - i >= 2; i += 2) {
+        const double_pair strain = p.pair_at(i);
+        material_state* rows = &fibers[i];
+        rows[0].code = 3.0;
+        _mm_storel_pd(&rows[0].strain, strain);
+        _mm_storeu_pd(&rows[0].stress, zero);
+        rows[1].code = 3.0;
+        _mm_storeh_pd(&rows[1].strain, strain);
+        _mm_storeu_pd(&rows[1].stress, zero);
+    }
+    if (i < end) fibers[i] = {3.0, p.at(i), 0.0, 0.0};
+}
+
+// Strips [i, end), all in tension (ft/Ec < strain < 0), inside the core band or all outside.
+// Outside it the core term 0 * (Et strain) is -0 (Et > 0, the strain negative), which leaves
+// the cover term unchanged, so it is not formed.
+template <bool band>
+[[gnu::noinline]] void tension_run(std::size_t i, std::size_t end, const strain_profile& p,
+                                   const curve_pairs& c, const mander_curves& k,
+                                   fiber_table& fibers, strip_sums& sums) {
+    const double tangent = band ? k.tension_tangent_band : k.tension_tangent_outside;
+    strip_sums run = sums;
+    for (; end - i >= 2; i += 2) {
+        const double_pair strain = p.pair_at(i);
         const double_pair es = _mm_mul_pd(c.et, strain);
         const double_pair stress =
-            _mm_div_pd(_mm_add_pd(_mm_mul_pd(cover_width, es), _mm_mul_pd(core_width, es)), c.width);
-        store_states(fibers[i], fibers[i + 1], both(2.0), strain, stress, tangent);
-        add_pair(run, stress, y, c);
+            band ? _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, es), _mm_mul_pd(c.core_width, es)),
+                              c.width)
+                 : _mm_div_pd(_mm_mul_pd(c.width, es), c.width);
+        store_states(&fibers[i], 2.0, strain, stress, both(tangent));
+        add_pair(run, stress, p.y + i, c);
+    }
+    if (i < end) {
+        const double stress = tension_concrete_stress(p.at(i), band, k, fibers[i]);
+        add_strip(run, stress, p.y[i], _mm_cvtsd_f64(c.height), k.width);
     }
     sums = run;
-    return i;
 }
 
-// Pairs of strips in quiet compression, from strip i on, as long as both strips of a pair
-// are in quiet compression and on the same side of the band edge as the first pair;
-// returns the first strip not taken. The run is taken in three steps: the strain ratios of
-// the curves that carry weight, then all their powers, then the curves, states and sums
-// pair by pair in strip order. The powers are calls: kept together, with nothing else in
-// flight, they do not make the compiler save and restore what the arithmetic keeps in
-// registers.
+// Strips [first, end), all in quiet compression (+0 < strain <= the quiet limit) with the
+// same curves. Taken in three steps: the strains and the strain ratios of the curves that
+// carry weight, then all their powers, then the curves, states and sums in strip order.
+// The powers are calls: kept together, with nothing else in flight, they do not make the
+// compiler save and restore what the arithmetic keeps in registers.
 template <unsigned curves>
-std::size_t compressed_run(std::size_t i, int run_band, double_pair phi, double_pair eps0,
-                           const curve_pairs& c, const mander_curves& k,
-                           const section_model& model, fiber_table& fibers, strip_sums& sums) {
-    const std::size_t first = i;
-    // The strain ratios x = strain / eps_cc and x0 = strain / eps_c0, then their powers.
-    alignas(16) std::array<double, n_fibers> core_power;
-    alignas(16) std::array<double, n_fibers> cover_power;
+[[gnu::noinline]] void compressed_run(std::size_t first, std::size_t end, const strain_profile& p,
+                                      const curve_pairs& c, const mander_curves& k,
+                                      fiber_table& fibers, strip_sums& sums) {
+    constexpr bool core = (curves & core_curve) != 0;
+    constexpr bool cover = (curves & cover_curve) != 0;
+    // The strains, then x = strain / eps_cc and x0 = strain / eps_c0 and their powers.
+    std::array<double, n_fibers> strains;
+    std::array<double, n_fibers> core_power;
+    std::array<double, n_fibers> cover_power;
 
-    // (1) The run and its strain ratios (no power for a curve of zero width: see
+    // (1) The strains and the strain ratios (no power for a curve of zero width: see
     // weighted_compression).
-    for (; i < n_fibers; i += 2) {
-        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
-        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
-        if (quiet_pair(strain, c) != 3 || band_of_pair(y, c) != run_band) break;
-        if constexpr ((curves & core_curve) != 0) _mm_store_pd(&core_power[i], _mm_div_pd(strain, c.eps_cc));
-        if constexpr ((curves & cover_curve) != 0) _mm_store_pd(&cover_power[i], _mm_div_pd(strain, c.eps_c0));
+    std::size_t i = first;
+    for (; end - i >= 2; i += 2) {
+        const double_pair strain = p.pair_at(i);
+        _mm_storeu_pd(&strains[i], strain);
+        if constexpr (core) _mm_storeu_pd(&core_power[i], _mm_div_pd(strain, c.eps_cc));
+        if constexpr (cover) _mm_storeu_pd(&cover_power[i], _mm_div_pd(strain, c.eps_c0));
     }
-    const std::size_t end = i;
+    if (i < end) {
+        strains[i] = p.at(i);
+        if constexpr (core) core_power[i] = strains[i] / k.eps_cc;
+        if constexpr (cover) cover_power[i] = strains[i] / k.eps_c0;
+    }
 
-    // (2) The powers.
-    if constexpr ((curves & core_curve) != 0) powers(core_power.data(), first, end, k.r);
-    if constexpr ((curves & cover_curve) != 0) powers(cover_power.data(), first, end, k.r0);
+    // (2) The powers: ratios in (0, 100] and exponents in (1, 32].
+    if constexpr (core) power_each_bounded(std::span(&core_power[first], end - first), k.r);
+    if constexpr (cover) power_each_bounded(std::span(&cover_power[first], end - first), k.r0);
 
     // (3) The curves, the width weighting, the states and the sums.
     strip_sums run = sums;
-    for (i = first; i < end; i += 2) {
-        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
-        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
+    for (i = first; end - i >= 2; i += 2) {
+        const double_pair strain = _mm_loadu_pd(&strains[i]);
         double_pair core_stress = _mm_setzero_pd();
         double_pair core_tangent = _mm_setzero_pd();
         double_pair cover_stress = _mm_setzero_pd();
         double_pair cover_tangent = _mm_setzero_pd();
-        if constexpr ((curves & core_curve) != 0) {
-            mander_curve(_mm_div_pd(strain, c.eps_cc), _mm_load_pd(&core_power[i]), c.r_minus_1, c.r,
+        if constexpr (core) {
+            mander_curve(_mm_div_pd(strain, c.eps_cc), _mm_loadu_pd(&core_power[i]), c.r_minus_1, c.r,
                          c.fcc, c.r, c.esec, core_stress, core_tangent);
         }
-        if constexpr ((curves & cover_curve) != 0) {
-            mander_curve(_mm_div_pd(strain, c.eps_c0), _mm_load_pd(&cover_power[i]), c.r0_minus_1, c.fc,
-                         c.r0, c.esec0, c.r0, cover_stress, cover_tangent);
+        if constexpr (cover) {
+            mander_curve(_mm_div_pd(strain, c.eps_c0), _mm_loadu_pd(&cover_power[i]), c.r0_minus_1,
+                         c.fc, c.r0, c.esec0, c.r0, cover_stress, cover_tangent);
         }
         double_pair stress;
         double_pair tangent;
-        weighted_compression(curves, k, core_stress, core_tangent, cover_stress, cover_tangent,
-                             stress, tangent);
-        store_states(fibers[i], fibers[i + 1], both(1.0), strain, stress, tangent);
-        add_pair(run, stress, y, c);
+        weighted_compression(curves, c.width, c.cover_width, c.core_width, core_stress, core_tangent,
+                             cover_stress, cover_tangent, stress, tangent);
+        store_states(&fibers[i], 1.0, strain, stress, tangent);
+        add_pair(run, stress, p.y + i, c);
+    }
+    if (i < end) {
+        const double strain = strains[i];
+        double core_stress = 0.0;
+        double core_tangent = 0.0;
+        double cover_stress = 0.0;
+        double cover_tangent = 0.0;
+        if constexpr (core) {
+            mander_curve(strain / k.eps_cc, core_power[i], k.r_minus_1, k.r, k.fcc, k.r, k.esec,
+                         core_stress, core_tangent);
+        }
+        if constexpr (cover) {
+            mander_curve(strain / k.eps_c0, cover_power[i], k.r0_minus_1, k.fc, k.r0, k.esec0, k.r0,
+                         cover_stress, cover_tangent);
+        }
+        double stress;
+        double tangent;
+        weighted_compression(curves, k.width, k.cover_width, k.core_width, core_stress, core_tangent,
+                             cover_stress, cover_tangent, stress, tangent);
+        fibers[i] = {1.0, strain, stress, tangent};
+        add_strip(run, stress, p.y[i], _mm_cvtsd_f64(c.height), k.width);
     }
     sums = run;
-    return end;
 }
 
-[[gnu::noinline]] std::size_t compressed_pairs(std::size_t i, double_pair phi, double_pair eps0,
-                                               const curve_pairs& c, const mander_curves& k,
-                                               const section_model& model, fiber_table& fibers,
-                                               strip_sums& sums) {
-    const int run_band = band_of_pair(_mm_loadu_pd(&model.strip_y[i]), c);
-    switch (run_band == 3 ? k.band_curves : cover_curve) {
-        case cover_curve:
-            return compressed_run<cover_curve>(i, run_band, phi, eps0, c, k, model, fibers, sums);
-        case core_curve:
-            return compressed_run<core_curve>(i, run_band, phi, eps0, c, k, model, fibers, sums);
-        default:
-            return compressed_run<cover_curve | core_curve>(i, run_band, phi, eps0, c, k, model,
-                                                            fibers, sums);
+void compressed_strips(std::size_t first, std::size_t end, unsigned curves, const strain_profile& p,
+                       const curve_pairs& c, const mander_curves& k, fiber_table& fibers,
+                       strip_sums& sums) {
+    switch (curves) {
+        case cover_curve: return compressed_run<cover_curve>(first, end, p, c, k, fibers, sums);
+        case core_curve: return compressed_run<core_curve>(first, end, p, c, k, fibers, sums);
+        default: return compressed_run<cover_curve | core_curve>(first, end, p, c, k, fibers, sums);
     }
 }
 
-// The strips of an ordinary section, two at a time where both are cracked, both in tension
-// on the same side of the band edge, or both in quiet compression with the same curves,
-// and one at a time otherwise. Each result is formed by the operations of concrete_stress
-// on the same operands; the only change of order is that the strains of a pair are formed
-// before the first strip's sums, and none of the shortcuts can fault. Returns false when a
-// strip needs the full law (a compressed strain outside the quiet range) or a strain is
-// -inf (whose cracked strip must keep its sums, and with them the fault 0 * inf); the
-// caller then evaluates the strips in the usual order instead. Nothing here reports: it
-// runs with the traps held, and the caller looks at the flags.
+// The strips of an ordinary section by runs of the same kind of strain and the same side of
+// the band edge, each result formed by the operations of concrete_stress on the same
+// operands, and the sums in strip order. The strains y phi + eps0 never rise from top to
+// bottom or never fall (the ordinates are monotonic and rounding keeps their order), and
+// the depths h/2 - y are monotonic as well, so each kind of strain and the core band take
+// one run of consecutive strips, whose ends are found by bisection. Returns false when a
+// strip needs the full law (a compressed strain beyond the quiet range, or -0) or the
+// profile is not finite; the caller then evaluates the strips in the usual order instead.
+// Nothing here reports: it runs with the traps held, and the caller looks at the flags
+// (an overflow of a strain is one).
 //
 // A cracked strip has stress +0 (see concrete_stress_in_section), so its force
 // ((0 h) b) / 300 and moment are +0 or -0 (h, b and y finite), and n and m are never -0
@@ -239,71 +276,76 @@ std::size_t compressed_run(std::size_t i, int run_band, double_pair phi, double_
 // nothing, and they are left out.
 bool quiet_strips(double ref_strain, double curvature, const section_model& model,
                   const mander_curves& k, fiber_table& fibers, double& n_out, double& m_out) {
+    if (!std::isfinite(ref_strain) || !std::isfinite(curvature)) return false;
     const section_geometry& g = model.geometry;
+    const double* y = model.strip_y.data();
+    const strain_profile p{curvature, ref_strain, both(curvature), both(ref_strain), y};
+    constexpr std::size_t last = n_fibers - 1;
+    if (p.at(0) > k.quiet_strain_limit || p.at(last) > k.quiet_strain_limit) return false;
+
+    // Where each kind of strain ends; falling: compression, zero, tension, cracked from the
+    // top, rising: the other way round.
+    auto rank_at = [&](std::size_t i) { return rank_of(p.at(i), k); };
+    std::array<std::size_t, 7> cuts{};
+    if (rank_at(0) >= rank_at(last)) {
+        cuts[1] = first_strip(0, [&](std::size_t i) { return rank_at(i) < compression_rank; });
+        cuts[2] = first_strip(cuts[1], [&](std::size_t i) { return rank_at(i) < zero_rank; });
+        cuts[3] = first_strip(cuts[2], [&](std::size_t i) { return rank_at(i) < tension_rank; });
+    } else {
+        cuts[1] = first_strip(0, [&](std::size_t i) { return rank_at(i) > cracked_rank; });
+        cuts[2] = first_strip(cuts[1], [&](std::size_t i) { return rank_at(i) > tension_rank; });
+        cuts[3] = first_strip(cuts[2], [&](std::size_t i) { return rank_at(i) > zero_rank; });
+    }
+    // The core band: depths d' <= z <= d, found in either direction of z (a NaN bound
+    // leaves it empty, as in_core_band would).
+    auto depth = [&](std::size_t i) { return k.half_height - y[i]; };
+    std::size_t band_first;
+    std::size_t band_end;
+    if (depth(0) <= depth(last)) {
+        band_first = first_strip(0, [&](std::size_t i) { return g.depth_top_row <= depth(i); });
+        band_end = first_strip(band_first, [&](std::size_t i) { return !(depth(i) <= g.depth_bottom_row); });
+    } else {
+        band_first = first_strip(0, [&](std::size_t i) { return depth(i) <= g.depth_bottom_row; });
+        band_end = first_strip(band_first, [&](std::size_t i) { return !(g.depth_top_row <= depth(i)); });
+    }
+    cuts[4] = band_first;
+    cuts[5] = band_end;
+    cuts[6] = n_fibers;
+    std::sort(cuts.begin(), cuts.end());
+
     const curve_pairs c = pairs_of(k, g);
     strip_sums sums;
-    double lowest_cracked = 0.0;
-    double_pair lowest_cracked_pair = _mm_setzero_pd();
-
-    auto one_strip = [&](std::size_t i, double strain, double y) {
-        material_state& state = fibers[i];
-        if (strain <= k.eps_t) {
-            state = {3.0, strain, 0.0, 0.0};
-            lowest_cracked = std::min(lowest_cracked, strain);
-            return true;
-        }
-        const bool band = in_core_band(k.half_height - y, g);
-        double stress;
-        if (strain < 0.0) {
-            stress = tension_concrete_stress(strain, band, k, state);
-        } else if (quiet_compression(strain, k)) {
-            stress = quiet_concrete_stress(strain, band ? k.band_curves : cover_curve, k, state);
-        } else {
-            return false;
-        }
-        add_strip(sums, stress, y, g.height, g.width);
-        return true;
-    };
-
-    const double_pair phi = both(curvature);
-    const double_pair eps0 = both(ref_strain);
-    const double_pair zero = _mm_setzero_pd();
-    std::size_t i = 0;
-    while (i < n_fibers) {
-        const double_pair y = _mm_loadu_pd(&model.strip_y[i]);
-        const double_pair strain = _mm_add_pd(_mm_mul_pd(y, phi), eps0);
-        const int cracked = _mm_movemask_pd(_mm_cmple_pd(strain, c.eps_t));
-        if (cracked == 3) {
-            i = cracked_pairs(i, phi, eps0, c, model, fibers, lowest_cracked_pair);
-            continue;
-        }
-        if (cracked == 0) {
-            const int band = band_of_pair(y, c);
-            if (band == 0 || band == 3) {
-                if (_mm_movemask_pd(_mm_cmplt_pd(strain, zero)) == 3) {
-                    i = tension_pairs(i, phi, eps0, c, model, fibers, sums);
-                    continue;
+    for (std::size_t run = 0; run + 1 < cuts.size(); ++run) {
+        const std::size_t first = cuts[run];
+        const std::size_t end = cuts[run + 1];
+        if (first == end) continue;
+        const bool band = band_first <= first && first < band_end;
+        switch (rank_at(first)) {
+            case cracked_rank: cracked_run(first, end, p, fibers); break;
+            case tension_rank:
+                if (band) {
+                    tension_run<true>(first, end, p, c, k, fibers, sums);
+                } else {
+                    tension_run<false>(first, end, p, c, k, fibers, sums);
                 }
-                if (quiet_pair(strain, c) == 3) {
-                    i = compressed_pairs(i, phi, eps0, c, k, model, fibers, sums);
-                    continue;
+                break;
+            case zero_rank:
+                for (std::size_t i = first; i < end; ++i) {
+                    const double strain = p.at(i);
+                    if (std::signbit(strain)) return false;  // -0: a power of -0 may keep its sign
+                    const double stress =
+                        quiet_concrete_stress(strain, band ? k.band_curves : cover_curve, k, fibers[i]);
+                    add_strip(sums, stress, y[i], g.height, g.width);
                 }
-            }
+                break;
+            case compression_rank:
+                compressed_strips(first, end, band ? k.band_curves : cover_curve, p, c, k, fibers, sums);
+                break;
         }
-        alignas(16) double lane[2];
-        alignas(16) double ordinate[2];
-        _mm_store_pd(lane, strain);
-        _mm_store_pd(ordinate, y);
-        if (!one_strip(i, lane[0], ordinate[0]) || !one_strip(i + 1, lane[1], ordinate[1])) {
-            return false;
-        }
-        i += 2;
     }
-    lowest_cracked = std::min(lowest_cracked, std::min(_mm_cvtsd_f64(lowest_cracked_pair),
-                              _mm_cvtsd_f64(_mm_unpackhi_pd(lowest_cracked_pair, lowest_cracked_pair))));
     n_out = sums.n;
     m_out = sums.m;
-    return lowest_cracked != -std::numeric_limits<double>::infinity();
+    return true;
 }
 
 }  // namespace
