@@ -1,5 +1,6 @@
 #include "fileio/float_environment.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <csignal>
@@ -158,12 +159,16 @@ void power_each_bounded(std::span<double> values, double exponent) {
     power_in_progress = 1;
     double* value = values.data();
     double* const end = value + values.size();
-    for (; end - value >= 2; value += 2) {
-        assert(value[0] >= 0.0 && value[0] <= 1000.0 && value[1] >= 0.0 && value[1] <= 1000.0);
+    // Four calls a turn: a loop turn costs about as much as the work around one call.
+    double* const blocks_end = value + (values.size() & ~std::size_t{3});
+    for (; value != blocks_end; value += 4) {
+        assert(std::all_of(value, value + 4, [](double v) { return v >= 0.0 && v <= 1000.0; }));
         value[0] = std::pow(value[0], exponent);
         value[1] = std::pow(value[1], exponent);
+        value[2] = std::pow(value[2], exponent);
+        value[3] = std::pow(value[3], exponent);
     }
-    if (value != end) {
+    for (; value != end; ++value) {
         assert(*value >= 0.0 && *value <= 1000.0);
         *value = std::pow(*value, exponent);
     }

@@ -128,15 +128,27 @@ std::size_t first_strip(std::size_t first, predicate holds) {
 [[gnu::noinline]] void cracked_run(std::size_t i, std::size_t end, const strain_profile& p,
                                    fiber_table& fibers) {
     const double_pair zero = _mm_setzero_pd();
-    for (; end - i >= 2; i += 2) {
-        const double_pair strain = p.pair_at(i);
-        material_state* rows = &fibers[i];
+    const double_pair phi = p.phi;
+    const double_pair eps0 = p.eps0;
+    const double* const y = p.y;
+    auto cracked_pair = [&](std::size_t first) {
+        const double_pair strain = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(y + first), phi), eps0);
+        material_state* rows = &fibers[first];
         rows[0].code = 3.0;
         _mm_storel_pd(&rows[0].strain, strain);
         _mm_storeu_pd(&rows[0].stress, zero);
         rows[1].code = 3.0;
         _mm_storeh_pd(&rows[1].strain, strain);
         _mm_storeu_pd(&rows[1].stress, zero);
+    };
+    // Four strips a turn: most strips of a cracked section take this loop.
+    for (; end - i >= 4; i += 4) {
+        cracked_pair(i);
+        cracked_pair(i + 2);
+    }
+    if (end - i >= 2) {
+        cracked_pair(i);
+        i += 2;
     }
     if (i < end) fibers[i] = {3.0, p.at(i), 0.0, 0.0};
 }
@@ -185,8 +197,9 @@ template <unsigned curves>
 
     // (1) The strains and the strain ratios (no power for a curve of zero width: see
     // weighted_compression).
+    const std::size_t pairs_end = first + ((end - first) & ~std::size_t{1});
     std::size_t i = first;
-    for (; end - i >= 2; i += 2) {
+    for (; i != pairs_end; i += 2) {
         const double_pair strain = p.pair_at(i);
         _mm_storeu_pd(&strains[i], strain);
         if constexpr (core) _mm_storeu_pd(&core_power[i], _mm_div_pd(strain, c.eps_cc));
@@ -204,7 +217,7 @@ template <unsigned curves>
 
     // (3) The curves, the width weighting, the states and the sums.
     strip_sums run = sums;
-    for (i = first; end - i >= 2; i += 2) {
+    for (i = first; i != pairs_end; i += 2) {
         const double_pair strain = _mm_loadu_pd(&strains[i]);
         double_pair core_stress = _mm_setzero_pd();
         double_pair core_tangent = _mm_setzero_pd();

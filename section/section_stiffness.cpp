@@ -88,9 +88,8 @@ bool within(double v, double bound) { return std::islessequal(std::fabs(v), boun
 // nor can y^2 or arm^2 overflow.
 bool stiffness_sums_cannot_fault(const section_model& model) {
     if (!mander_curves_for(model.concrete, model.geometry).ordinary) return false;
-    for (double y : model.strip_y) {
-        if (!within(y, 1e100)) return false;
-    }
+    // The ordinates are monotonic: the end strips have the largest magnitudes.
+    if (!within(model.strip_y.front(), 1e100) || !within(model.strip_y.back(), 1e100)) return false;
     for (int row = 1; row <= n_bars; ++row) {
         if (!within(bar_row_depth(model.geometry, row), 1e30) ||
             !within(bar_row_area(model.geometry, row), 1e30)) {
