@@ -179,7 +179,7 @@ template <bool band>
     sums = run;
 }
 
-// Strips [first, end), all in quiet compression (+0 < strain <= the quiet limit) with the
+// Strips [first, end), all in quiet compression (+0 <= strain <= the quiet limit) with the
 // same curves. Taken in three steps: the strains and the strain ratios of the curves that
 // carry weight, then all their powers, then the curves, states and sums in strip order.
 // The powers are calls: kept together, with nothing else in flight, they do not make the
@@ -211,7 +211,7 @@ template <unsigned curves>
         if constexpr (cover) cover_power[i] = strains[i] / k.eps_c0;
     }
 
-    // (2) The powers: ratios in (0, 100] and exponents in (1, 32].
+    // (2) The powers: ratios in [0, 100] and exponents in (1, 32].
     if constexpr (core) power_each_bounded(std::span(&core_power[first], end - first), k.r);
     if constexpr (cover) power_each_bounded(std::span(&cover_power[first], end - first), k.r0);
 
@@ -296,18 +296,24 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
     constexpr std::size_t last = n_fibers - 1;
     if (p.at(0) > k.quiet_strain_limit || p.at(last) > k.quiet_strain_limit) return false;
 
-    // Where each kind of strain ends; falling: compression, zero, tension, cracked from the
-    // top, rising: the other way round.
+    // The runs of each kind of strain, top to bottom: falling strains have compression at
+    // the top and cracked strips at the bottom, rising strains the other way round.
+    struct kind_run {
+        std::size_t end;
+        strain_rank rank;
+    };
     auto rank_at = [&](std::size_t i) { return rank_of(p.at(i), k); };
-    std::array<std::size_t, 7> cuts{};
+    std::array<kind_run, 4> runs;
     if (rank_at(0) >= rank_at(last)) {
-        cuts[1] = first_strip(0, [&](std::size_t i) { return rank_at(i) < compression_rank; });
-        cuts[2] = first_strip(cuts[1], [&](std::size_t i) { return rank_at(i) < zero_rank; });
-        cuts[3] = first_strip(cuts[2], [&](std::size_t i) { return rank_at(i) < tension_rank; });
+        runs[0] = {first_strip(0, [&](std::size_t i) { return rank_at(i) < compression_rank; }), compression_rank};
+        runs[1] = {first_strip(runs[0].end, [&](std::size_t i) { return rank_at(i) < zero_rank; }), zero_rank};
+        runs[2] = {first_strip(runs[1].end, [&](std::size_t i) { return rank_at(i) < tension_rank; }), tension_rank};
+        runs[3] = {n_fibers, cracked_rank};
     } else {
-        cuts[1] = first_strip(0, [&](std::size_t i) { return rank_at(i) > cracked_rank; });
-        cuts[2] = first_strip(cuts[1], [&](std::size_t i) { return rank_at(i) > tension_rank; });
-        cuts[3] = first_strip(cuts[2], [&](std::size_t i) { return rank_at(i) > zero_rank; });
+        runs[0] = {first_strip(0, [&](std::size_t i) { return rank_at(i) > cracked_rank; }), cracked_rank};
+        runs[1] = {first_strip(runs[0].end, [&](std::size_t i) { return rank_at(i) > tension_rank; }), tension_rank};
+        runs[2] = {first_strip(runs[1].end, [&](std::size_t i) { return rank_at(i) > zero_rank; }), zero_rank};
+        runs[3] = {n_fibers, compression_rank};
     }
     // The core band: depths d' <= z <= d, found in either direction of z (a NaN bound
     // leaves it empty, as in_core_band would).
@@ -321,19 +327,12 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
         band_first = first_strip(0, [&](std::size_t i) { return depth(i) <= g.depth_bottom_row; });
         band_end = first_strip(band_first, [&](std::size_t i) { return !(g.depth_top_row <= depth(i)); });
     }
-    cuts[4] = band_first;
-    cuts[5] = band_end;
-    cuts[6] = n_fibers;
-    std::sort(cuts.begin(), cuts.end());
 
     const curve_pairs c = pairs_of(k, g);
     strip_sums sums;
-    for (std::size_t run = 0; run + 1 < cuts.size(); ++run) {
-        const std::size_t first = cuts[run];
-        const std::size_t end = cuts[run + 1];
-        if (first == end) continue;
-        const bool band = band_first <= first && first < band_end;
-        switch (rank_at(first)) {
+    // Strips [first, end) of one kind, all inside the band or all outside it.
+    auto take = [&](std::size_t first, std::size_t end, strain_rank rank, bool band) {
+        switch (rank) {
             case cracked_rank: cracked_run(first, end, p, fibers); break;
             case tension_rank:
                 if (band) {
@@ -343,6 +342,12 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
                 }
                 break;
             case zero_rank:
+                // With eps0 other than -0 every zero strain is +0 (y phi + eps0 is -0 only
+                // when both terms are), whose powers are +0 like those of any quiet strain.
+                if (!std::signbit(ref_strain)) {
+                    compressed_strips(first, end, band ? k.band_curves : cover_curve, p, c, k, fibers, sums);
+                    break;
+                }
                 for (std::size_t i = first; i < end; ++i) {
                     const double strain = p.at(i);
                     if (std::signbit(strain)) return false;  // -0: a power of -0 may keep its sign
@@ -355,6 +360,19 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
                 compressed_strips(first, end, band ? k.band_curves : cover_curve, p, c, k, fibers, sums);
                 break;
         }
+        return true;
+    };
+    std::size_t first = 0;
+    for (const kind_run& run : runs) {
+        if (run.end == first) continue;
+        const std::size_t into_band = std::clamp(band_first, first, run.end);
+        const std::size_t out_of_band = std::clamp(band_end, into_band, run.end);
+        if ((first != into_band && !take(first, into_band, run.rank, false)) ||
+            (into_band != out_of_band && !take(into_band, out_of_band, run.rank, true)) ||
+            (out_of_band != run.end && !take(out_of_band, run.end, run.rank, false))) {
+            return false;
+        }
+        first = run.end;
     }
     n_out = sums.n;
     m_out = sums.m;
