@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fenv.h>
+#include <xmmintrin.h>
 
 #include <csignal>
 #include <span>
@@ -27,6 +28,28 @@ public:
 private:
     int enabled_;
 };
+
+// The SSE half of traps_held, for a stretch of the program's own double arithmetic and
+// calls of pow (no x87 code): on x86-64 that arithmetic runs in SSE2, whose control
+// register holds both the trap masks and the flags, and setting it directly costs a
+// fraction of fedisableexcept and feenableexcept.
+inline constexpr unsigned sse_fault_flags = _MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW;
+
+// The control register before the traps are held, for release_sse_traps.
+inline unsigned hold_sse_traps() {
+    const unsigned before = _mm_getcsr();
+    _mm_setcsr(before | _MM_MASK_MASK);
+    return before;
+}
+
+// Brings back the trap masks held by hold_sse_traps; true when an invalid operation, a
+// division by zero or an overflow was raised meanwhile. Those flags are cleared, the
+// others (inexact, underflow, denormal) kept as raised.
+inline bool release_sse_traps(unsigned before) {
+    const unsigned now = _mm_getcsr();
+    _mm_setcsr((now & ~(sse_fault_flags | _MM_MASK_MASK)) | (before & _MM_MASK_MASK));
+    return (now & sse_fault_flags) != 0;
+}
 
 // Set while a power is formed with the traps on. A power's arguments decide DOMAIN and SING
 // before anything is computed, so the only fault that can trap meanwhile is an overflow of

@@ -1,7 +1,6 @@
 #include "section/section_response.hpp"
 
 #include <emmintrin.h>
-#include <fenv.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +18,6 @@ namespace {
 // Two strips side by side in one register: each lane takes exactly the operations of its
 // own strip, so the results are those of two scalar evaluations.
 using double_pair = __m128d;
-
-constexpr int trapped_faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 double_pair both(double value) { return _mm_set1_pd(value); }
 
@@ -394,20 +391,18 @@ section_forces section_response(double ref_strain, double curvature, const secti
 
     // The sums run top to bottom, strip by strip, then the bars: the order fixes the rounding.
     //
-    // An ordinary section first takes its strips two at a time, with the traps held: the
-    // strains of a pair are formed before the first strip's sums, which is the only change
-    // of order, and no law shortcut can fault. If that raised no invalid operation, division
+    // An ordinary section first takes its strips by runs of one kind (see quiet_strips), with
+    // the traps held: strains are formed ahead of the sums, which is the only change of
+    // order, and no law shortcut can fault. If that raised no invalid operation, division
     // by zero or overflow, its results are those of the usual order to the last bit.
     // Otherwise (or when a strip needs the full law) the strips are evaluated again one by
     // one with the traps on, which rewrites every state and faults exactly where it always
     // did.
     bool strips_done = false;
-    if (curves.ordinary && fetestexcept(trapped_faults) == 0) {
-        const int enabled = fedisableexcept(FE_ALL_EXCEPT);
+    if (curves.ordinary && (_mm_getcsr() & sse_fault_flags) == 0) {
+        const unsigned held = hold_sse_traps();
         const bool quiet = quiet_strips(ref_strain, curvature, model, curves, fiber_states, n, m);
-        const bool raised = fetestexcept(trapped_faults) != 0;
-        if (raised) feclearexcept(trapped_faults);
-        if (enabled > 0) feenableexcept(enabled);
+        const bool raised = release_sse_traps(held);
         strips_done = quiet && !raised;
         if (!strips_done) n = m = 0.0;
     }

@@ -60,12 +60,17 @@ double section_axial_stiffness(const section_geometry& g, const fiber_table& fib
     const __m128d b_pair = _mm_set1_pd(b);
     const __m128d fibers = _mm_set1_pd(static_cast<double>(n_fibers));
     double k_axial = 0.0;
-    for (std::size_t i = 0; i < n_fibers; i += 2) {
+    auto add_pair = [&](std::size_t i) {
         const __m128d tangent =
             _mm_set_pd(fiber_states_trial[i + 1].tangent, fiber_states_trial[i].tangent);
         const __m128d term = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(tangent, h_pair), b_pair), fibers);
         k_axial = k_axial + _mm_cvtsd_f64(term);
         k_axial = k_axial + _mm_cvtsd_f64(_mm_unpackhi_pd(term, term));
+    };
+    static_assert(n_fibers % 4 == 0);
+    for (std::size_t i = 0; i < n_fibers; i += 4) {
+        add_pair(i);
+        add_pair(i + 2);
     }
     for (int row = 1; row <= n_bars; ++row) {
         k_axial = k_axial + bar_states_trial[static_cast<std::size_t>(row - 1)].tangent * bar_row_area(g, row);
