@@ -135,6 +135,35 @@ TEST(power_each, gives_the_bits_of_power_value_by_value) {
     }
 }
 
+// The quiet-range batch: bases in [0, 1000], any length (the calls go four at a time); an
+// exponent outside (1, 64], or a square, is handed to power_each with its checks.
+TEST(power_each_bounded, gives_the_bits_of_power_value_by_value) {
+    for (double exponent : {1.0000001, 1.37, 2.0, 3.0, 31.9, 64.0, 0.5, 70.0}) {
+        for (std::size_t length : {0u, 1u, 3u, 4u, 5u, 9u, 40u}) {
+            std::vector<double> values;
+            for (std::size_t i = 0; i < length; ++i) values.push_back(i == 0 ? 0.0 : 1000.0 / (i * 1.3));
+            std::vector<double> expected;
+            for (double x : values) expected.push_back(mphi::power(x, exponent));
+            mphi::power_each_bounded(values, exponent);
+            for (std::size_t i = 0; i < length; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(values[i]), std::bit_cast<std::uint64_t>(expected[i]))
+                    << exponent << " " << length << " " << i;
+            }
+        }
+    }
+}
+
+TEST(power_each_bounded, leaves_other_exponents_to_the_checked_batch) {
+    EXPECT_EXIT(
+        {
+            mphi::init_float_environment();
+            std::vector<double> values(2, 0.0);
+            mphi::power_each_bounded(values, -1.5);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), std::string("^") + sing_report + "$");
+}
+
 TEST(power_each, reports_the_first_failing_value) {
     struct batch {
         std::vector<double> values;

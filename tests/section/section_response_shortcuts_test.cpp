@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ mphi::section_forces plain_section_response(double eps0, double phi, const mphi:
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+bool same_bits(const material_state& a, const material_state& b) {
+    return bits(a.code) == bits(b.code) && bits(a.strain) == bits(b.strain) &&
+           bits(a.stress) == bits(b.stress) && bits(a.tangent) == bits(b.tangent);
+}
+
 void expect_same_states(const material_state& a, const material_state& b, const std::string& where) {
     EXPECT_EQ(bits(a.code), bits(b.code)) << where;
     EXPECT_EQ(bits(a.strain), bits(b.strain)) << where;
@@ -114,6 +120,45 @@ const section_case sections[] = {
     {"confined_exponent_beyond_32", 30, 0.9, 420, 300, 600, 40, 40, 40, {1000, 600}},
 };
 
+// The fast evaluation of one profile against the plain one: forces, every strip and bar
+// state, and the axial stiffness of the states written.
+void expect_plain_evaluation(const mphi::model_setup& s, double eps0, double phi) {
+    mphi::state_tables fast = s.tables;
+    mphi::state_tables plain = s.tables;
+    mphi::restore_trial_states(fast);
+    mphi::restore_trial_states(plain);
+    // A stale trial table must not matter: every strip state is rewritten.
+    fast.fiber_states_trial.fill({9.0, 9.0, 9.0, 9.0});
+    const auto a = mphi::section_response(eps0, phi, s.model, fast.fiber_states_trial,
+                                          fast.bar_states_trial);
+    const auto b = plain_section_response(eps0, phi, s.model, plain.fiber_states_trial,
+                                          plain.bar_states_trial);
+    const std::string where = "eps0 " + std::to_string(eps0) + ", phi " + std::to_string(phi);
+    EXPECT_EQ(bits(a.moment), bits(b.moment)) << where;
+    EXPECT_EQ(bits(a.axial), bits(b.axial)) << where;
+    for (std::size_t i = 0; i < mphi::n_fibers; ++i) {
+        if (same_bits(fast.fiber_states_trial[i], plain.fiber_states_trial[i])) continue;
+        expect_same_states(fast.fiber_states_trial[i], plain.fiber_states_trial[i],
+                           where + ", strip " + std::to_string(i + 1));
+    }
+    for (std::size_t i = 0; i < mphi::n_bars; ++i) {
+        if (same_bits(fast.bar_states_trial[i], plain.bar_states_trial[i])) continue;
+        expect_same_states(fast.bar_states_trial[i], plain.bar_states_trial[i],
+                           where + ", bar row " + std::to_string(i + 1));
+    }
+    const double full = mphi::section_stiffness(s.model.geometry, s.model.strip_y,
+                                                fast.fiber_states_trial, fast.bar_states_trial)
+                            .k_axial;
+    EXPECT_EQ(bits(mphi::section_axial_stiffness(s.model.geometry, fast.fiber_states_trial,
+                                                 fast.bar_states_trial)),
+              bits(full))
+        << where;
+    EXPECT_EQ(bits(mphi::section_axial_stiffness_checked(s.model, fast.fiber_states_trial,
+                                                         fast.bar_states_trial)),
+              bits(full))
+        << where;
+}
+
 class section_shortcuts : public ::testing::TestWithParam<section_case> {};
 
 // Profiles from strong tension to far beyond the peak, with zero and negative curvature,
@@ -130,41 +175,38 @@ TEST_P(section_shortcuts, give_the_plain_evaluation_bit_for_bit) {
         phis.push_back(1e-3);
     }
     for (double eps0 : eps0s) {
-        for (double phi : phis) {
-            mphi::state_tables fast = s.tables;
-            mphi::state_tables plain = s.tables;
-            mphi::restore_trial_states(fast);
-            mphi::restore_trial_states(plain);
-            // A stale trial table must not matter: every strip state is rewritten.
-            fast.fiber_states_trial.fill({9.0, 9.0, 9.0, 9.0});
-            const auto a = mphi::section_response(eps0, phi, s.model, fast.fiber_states_trial,
-                                                  fast.bar_states_trial);
-            const auto b = plain_section_response(eps0, phi, s.model, plain.fiber_states_trial,
-                                                  plain.bar_states_trial);
-            const std::string where = "eps0 " + std::to_string(eps0) + ", phi " + std::to_string(phi);
-            ASSERT_EQ(bits(a.moment), bits(b.moment)) << where;
-            ASSERT_EQ(bits(a.axial), bits(b.axial)) << where;
-            for (std::size_t i = 0; i < mphi::n_fibers; ++i) {
-                expect_same_states(fast.fiber_states_trial[i], plain.fiber_states_trial[i],
-                                   where + ", strip " + std::to_string(i + 1));
+        for (double phi : phis) expect_plain_evaluation(s, eps0, phi);
+    }
+    fedisableexcept(FE_ALL_EXCEPT);
+}
+
+// The strips are taken by runs of one kind of strain on one side of the band edge; these
+// profiles put the end of a run (the cracking strain, zero, the quiet limit) at every
+// strip in turn, on either side of it, with either sign of curvature, and add profiles
+// drawn at random over the working range.
+TEST_P(section_shortcuts, give_the_plain_evaluation_wherever_a_run_ends) {
+    mphi::init_float_environment();
+    mphi::model_setup s = make_section(GetParam());
+    const mphi::concrete_props& c = s.model.concrete;
+    const double eps_t = c.tensile_strength / c.modulus;
+    std::vector<double> thresholds = {eps_t, 0.0, 0.5 * c.peak_strain};
+    // Near the quiet limit; beyond it the powers of the last two sections overflow.
+    if (GetParam().fc <= 60 && GetParam().k >= 1) thresholds.push_back(100 * c.peak_strain);
+    std::mt19937_64 random(20261220);
+    std::uniform_real_distribution<double> curvature(-4e-5, 4e-5);
+    std::uniform_real_distribution<double> strain(-0.004, 0.006);
+    for (std::size_t j = 0; j < mphi::n_fibers; j += 7) {
+        for (double threshold : thresholds) {
+            for (double phi : {curvature(random), -curvature(random)}) {
+                const double at_strip = threshold - s.model.strip_y[j] * phi;
+                for (double eps0 : {at_strip, std::nextafter(at_strip, 1.0), std::nextafter(at_strip, -1.0)}) {
+                    SCOPED_TRACE("strip " + std::to_string(j + 1));
+                    expect_plain_evaluation(s, eps0, phi);
+                }
             }
-            for (std::size_t i = 0; i < mphi::n_bars; ++i) {
-                expect_same_states(fast.bar_states_trial[i], plain.bar_states_trial[i],
-                                   where + ", bar row " + std::to_string(i + 1));
-            }
-            const double full = mphi::section_stiffness(s.model.geometry, s.model.strip_y,
-                                                        fast.fiber_states_trial, fast.bar_states_trial)
-                                    .k_axial;
-            EXPECT_EQ(bits(mphi::section_axial_stiffness(s.model.geometry, fast.fiber_states_trial,
-                                                         fast.bar_states_trial)),
-                      bits(full))
-                << where;
-            EXPECT_EQ(bits(mphi::section_axial_stiffness_checked(s.model, fast.fiber_states_trial,
-                                                                 fast.bar_states_trial)),
-                      bits(full))
-                << where;
         }
     }
+    for (int trial = 0; trial < 300; ++trial) expect_plain_evaluation(s, strain(random), curvature(random));
     fedisableexcept(FE_ALL_EXCEPT);
 }
 
