@@ -103,13 +103,11 @@ strain_rank rank_of(double strain, const mander_curves& k) {
     return strain == 0.0 ? zero_rank : compression_rank;
 }
 
-// The first strip from `first` on for which `holds` is true, given that it is false on the
-// strips before some strip and true from there on (n_fibers if it never holds).
+// The first strip in [low, high] for which `holds` is true, given that it is false on the
+// strips before some strip and true from there on, and that the strip lies in [low, high]
+// (high = n_fibers: it never holds there).
 template <class predicate>
-std::size_t first_strip(std::size_t first, predicate holds) {
-    if (first == n_fibers || holds(first)) return first;
-    std::size_t low = first + 1;
-    std::size_t high = n_fibers;
+std::size_t bisect_strips(std::size_t low, std::size_t high, predicate holds) {
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         if (holds(middle)) {
@@ -119,6 +117,43 @@ std::size_t first_strip(std::size_t first, predicate holds) {
         }
     }
     return low;
+}
+
+// The first strip from `first` on for which `holds` is true (as bisect_strips). The hint is
+// where it is likely to be: it is tried first with its neighbour, and any hint gives the
+// same strip.
+template <class predicate>
+std::size_t first_strip(std::size_t first, std::size_t hint, predicate holds) {
+    hint = std::clamp(hint, first, std::size_t{n_fibers});
+    if (hint == n_fibers) {
+        if (first == n_fibers || !holds(n_fibers - 1)) return n_fibers;
+        hint = n_fibers - 1;
+    }
+    if (holds(hint)) {
+        if (hint == first || !holds(hint - 1)) return hint;
+        return bisect_strips(first, hint - 1, holds);
+    }
+    if (hint + 1 == n_fibers || holds(hint + 1)) return hint + 1;
+    return bisect_strips(hint + 2, n_fibers, holds);
+}
+
+// Where the ordinates y_i pass `ordinate`, for a hint: the strips are evenly spaced, so
+// y_i is about y_0 - i s. Formed only where no step can overflow (nothing here may raise a
+// flag that counts), else 0.
+std::size_t strip_near_ordinate(double ordinate, const double* y) {
+    constexpr std::size_t last = n_fibers - 1;
+    const double spacing = (y[0] - y[last]) / last;
+    if (!(std::fabs(spacing) >= 1e-9 && std::fabs(ordinate) <= 1e100)) return 0;
+    const double index = std::ceil((y[0] - ordinate) / spacing);
+    return static_cast<std::size_t>(std::clamp(index, 0.0, static_cast<double>(n_fibers)));
+}
+
+// The same for the strip where the strain y phi + eps0 passes `strain`.
+std::size_t strip_near_strain(double strain, double ref_strain, double curvature, const double* y) {
+    if (!(std::fabs(curvature) >= 1e-200 && std::fabs(ref_strain) <= 1e100 && std::fabs(strain) <= 1)) {
+        return 0;
+    }
+    return strip_near_ordinate((strain - ref_strain) / curvature, y);
 }
 
 // Strips [i, end), all cracked: stress and tangent +0, and no sums (see quiet_strips).
@@ -300,29 +335,39 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
         strain_rank rank;
     };
     auto rank_at = [&](std::size_t i) { return rank_of(p.at(i), k); };
+    auto near = [&](double strain) { return strip_near_strain(strain, ref_strain, curvature, y); };
     std::array<kind_run, 4> runs;
     if (rank_at(0) >= rank_at(last)) {
-        runs[0] = {first_strip(0, [&](std::size_t i) { return rank_at(i) < compression_rank; }), compression_rank};
-        runs[1] = {first_strip(runs[0].end, [&](std::size_t i) { return rank_at(i) < zero_rank; }), zero_rank};
-        runs[2] = {first_strip(runs[1].end, [&](std::size_t i) { return rank_at(i) < tension_rank; }), tension_rank};
+        runs[0] = {first_strip(0, near(0.0), [&](std::size_t i) { return rank_at(i) < compression_rank; }),
+                   compression_rank};
+        runs[1] = {first_strip(runs[0].end, runs[0].end, [&](std::size_t i) { return rank_at(i) < zero_rank; }),
+                   zero_rank};
+        runs[2] = {first_strip(runs[1].end, near(k.eps_t), [&](std::size_t i) { return rank_at(i) < tension_rank; }),
+                   tension_rank};
         runs[3] = {n_fibers, cracked_rank};
     } else {
-        runs[0] = {first_strip(0, [&](std::size_t i) { return rank_at(i) > cracked_rank; }), cracked_rank};
-        runs[1] = {first_strip(runs[0].end, [&](std::size_t i) { return rank_at(i) > tension_rank; }), tension_rank};
-        runs[2] = {first_strip(runs[1].end, [&](std::size_t i) { return rank_at(i) > zero_rank; }), zero_rank};
+        runs[0] = {first_strip(0, near(k.eps_t), [&](std::size_t i) { return rank_at(i) > cracked_rank; }),
+                   cracked_rank};
+        runs[1] = {first_strip(runs[0].end, near(0.0), [&](std::size_t i) { return rank_at(i) > tension_rank; }),
+                   tension_rank};
+        runs[2] = {first_strip(runs[1].end, runs[1].end, [&](std::size_t i) { return rank_at(i) > zero_rank; }),
+                   zero_rank};
         runs[3] = {n_fibers, compression_rank};
     }
     // The core band: depths d' <= z <= d, found in either direction of z (a NaN bound
     // leaves it empty, as in_core_band would).
     auto depth = [&](std::size_t i) { return k.half_height - y[i]; };
+    const std::size_t near_top_row = strip_near_ordinate(k.half_height - g.depth_top_row, y);
+    const std::size_t near_bottom_row = strip_near_ordinate(k.half_height - g.depth_bottom_row, y);
     std::size_t band_first;
     std::size_t band_end;
     if (depth(0) <= depth(last)) {
-        band_first = first_strip(0, [&](std::size_t i) { return g.depth_top_row <= depth(i); });
-        band_end = first_strip(band_first, [&](std::size_t i) { return !(depth(i) <= g.depth_bottom_row); });
+        band_first = first_strip(0, near_top_row, [&](std::size_t i) { return g.depth_top_row <= depth(i); });
+        band_end = first_strip(band_first, near_bottom_row,
+                               [&](std::size_t i) { return !(depth(i) <= g.depth_bottom_row); });
     } else {
-        band_first = first_strip(0, [&](std::size_t i) { return depth(i) <= g.depth_bottom_row; });
-        band_end = first_strip(band_first, [&](std::size_t i) { return !(g.depth_top_row <= depth(i)); });
+        band_first = first_strip(0, near_bottom_row, [&](std::size_t i) { return depth(i) <= g.depth_bottom_row; });
+        band_end = first_strip(band_first, near_top_row, [&](std::size_t i) { return !(g.depth_top_row <= depth(i)); });
     }
 
     const curve_pairs c = pairs_of(k, g);
