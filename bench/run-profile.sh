@@ -6,7 +6,8 @@
 # For each shipped example (examples/*/input_2.txt) it prints:
 #
 #   total     instructions of the whole run, start-up of the process included: the
-#             "totals" line of a callgrind profile of BUILD_DIR/mphi;
+#             "totals" line of a callgrind profile of BUILD_DIR/mphi, run with an empty
+#             environment;
 #   pow       instructions inside the C library's pow, inclusive (whatever pow calls),
 #             summed over every call of pow from outside pow in the same profile;
 #   calls     number of those pow calls (the callgrind call counts);
@@ -69,8 +70,10 @@ for input in "$root"/examples/*/input_2.txt; do
     census=$(cd "$dir" && "$build/mphi_census")
     census_evaluations=$(echo "$census" | awk '/^evaluations/ {print $2}')
     floor_calls=$(echo "$census" | awk '/^floor_pow_calls/ {print $2}')
-    (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=profile.out "$build/mphi" \
-        >/dev/null 2>valgrind.txt)
+    # An empty environment: the C library's start-up reads every environment variable
+    # (about 470 instructions each), which would make the figures depend on the shell.
+    (cd "$dir" && env -i "$(command -v valgrind)" --tool=callgrind \
+        --callgrind-out-file=profile.out "$build/mphi" >/dev/null 2>valgrind.txt)
     # The profiled run must still give the example's results.
     for file in output.txt mom_curv.txt; do
         cmp -s "$dir/$file" "$(dirname "$input")/$file" || {

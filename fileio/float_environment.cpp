@@ -159,14 +159,18 @@ void power_each_bounded(std::span<double> values, double exponent) {
     power_in_progress = 1;
     double* value = values.data();
     double* const end = value + values.size();
-    // Four calls a turn: a loop turn costs about as much as the work around one call.
-    double* const blocks_end = value + (values.size() & ~std::size_t{3});
-    for (; value != blocks_end; value += 4) {
-        assert(std::all_of(value, value + 4, [](double v) { return v >= 0.0 && v <= 1000.0; }));
+    // Eight calls a turn: a loop turn costs about as much as the work around one call.
+    double* const blocks_end = value + (values.size() & ~std::size_t{7});
+    for (; value != blocks_end; value += 8) {
+        assert(std::all_of(value, value + 8, [](double v) { return v >= 0.0 && v <= 1000.0; }));
         value[0] = std::pow(value[0], exponent);
         value[1] = std::pow(value[1], exponent);
         value[2] = std::pow(value[2], exponent);
         value[3] = std::pow(value[3], exponent);
+        value[4] = std::pow(value[4], exponent);
+        value[5] = std::pow(value[5], exponent);
+        value[6] = std::pow(value[6], exponent);
+        value[7] = std::pow(value[7], exponent);
     }
     for (; value != end; ++value) {
         assert(*value >= 0.0 && *value <= 1000.0);

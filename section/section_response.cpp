@@ -173,15 +173,14 @@ std::size_t strip_near_strain(double strain, double ref_strain, double curvature
         _mm_storeh_pd(&rows[1].strain, strain);
         _mm_storeu_pd(&rows[1].stress, zero);
     };
-    // Four strips a turn: most strips of a cracked section take this loop.
-    for (; end - i >= 4; i += 4) {
+    // Eight strips a turn: most strips of a cracked section take this loop.
+    for (; end - i >= 8; i += 8) {
         cracked_pair(i);
         cracked_pair(i + 2);
+        cracked_pair(i + 4);
+        cracked_pair(i + 6);
     }
-    if (end - i >= 2) {
-        cracked_pair(i);
-        i += 2;
-    }
+    for (; end - i >= 2; i += 2) cracked_pair(i);
     if (i < end) fibers[i] = {3.0, p.at(i), 0.0, 0.0};
 }
 
