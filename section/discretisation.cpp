@@ -1,5 +1,7 @@
 #include "section/discretisation.hpp"
 
+#include <emmintrin.h>
+
 namespace mphi {
 
 strip_ordinates strip_y_for_height(double height) {
@@ -41,11 +43,22 @@ bar_table initial_bar_states(const steel_props& steel) {
 // Row by row: for a block this large the C library's copy uses a string instruction
 // whose byte steps valgrind counts one by one, which hides the evaluations in a profile;
 // the row copies take no longer.
+// Each state goes as two 16-byte halves, two states a turn.
 [[gnu::optimize("no-tree-loop-distribute-patterns")]] void copy_states(
     const bar_table& bar_source, bar_table& bar_target, const fiber_table& fiber_source,
     fiber_table& fiber_target) {
     bar_target = bar_source;
-    for (std::size_t i = 0; i < fiber_target.size(); ++i) fiber_target[i] = fiber_source[i];
+    auto copy_state = [&](std::size_t i) {
+        const __m128d first_half = _mm_loadu_pd(&fiber_source[i].code);
+        const __m128d second_half = _mm_loadu_pd(&fiber_source[i].stress);
+        _mm_storeu_pd(&fiber_target[i].code, first_half);
+        _mm_storeu_pd(&fiber_target[i].stress, second_half);
+    };
+    static_assert(n_fibers % 2 == 0);
+    for (std::size_t i = 0; i < n_fibers; i += 2) {
+        copy_state(i);
+        copy_state(i + 1);
+    }
 }
 
 }  // namespace mphi

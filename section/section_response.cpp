@@ -21,25 +21,19 @@ using double_pair = __m128d;
 
 double_pair both(double value) { return _mm_set1_pd(value); }
 
-// The constants of mander_curves, each in both lanes.
+// The constants of mander_curves that the strip runs use, each in both lanes.
 struct curve_pairs {
-    double_pair eps_t, et, half_height, depth_top_row, depth_bottom_row, quiet_strain_limit;
-    double_pair width, height, core_width, cover_width, fibers;
-    double_pair tension_tangent_band, tension_tangent_outside;
+    double_pair et, width, height, core_width, cover_width, fibers;
     double_pair eps_cc, r, r_minus_1, fcc, esec;
     double_pair eps_c0, r0, r0_minus_1, fc, esec0;
 };
 
 curve_pairs pairs_of(const mander_curves& k, const section_geometry& g) {
-    return {both(k.eps_t),       both(k.et),          both(k.half_height),
-            both(g.depth_top_row), both(g.depth_bottom_row), both(k.quiet_strain_limit),
-            both(k.width),       both(g.height),      both(k.core_width),
+    return {both(k.et),     both(k.width),     both(g.height),    both(k.core_width),
             both(k.cover_width), both(static_cast<double>(n_fibers)),
-            both(k.tension_tangent_band), both(k.tension_tangent_outside),
-            both(k.eps_cc),      both(k.r),           both(k.r_minus_1),
-            both(k.fcc),         both(k.esec),        both(k.eps_c0),
-            both(k.r0),          both(k.r0_minus_1),  both(k.fc),
-            both(k.esec0)};
+            both(k.eps_cc), both(k.r),         both(k.r_minus_1), both(k.fcc),
+            both(k.esec),   both(k.eps_c0),    both(k.r0),        both(k.r0_minus_1),
+            both(k.fc),     both(k.esec0)};
 }
 
 // Writes (code, strain, stress, tangent) of two neighbouring strips: lane 0 of each pair
