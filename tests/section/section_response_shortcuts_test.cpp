@@ -1,6 +1,7 @@
 // section_response takes shortcuts: the concrete law's constants once per evaluation, the
-// strips two at a time with the traps held, no power for a curve of zero width, cracked
-// strips left out of the sums, and Newton's k_axial without the other stiffness sums.
+// strips by runs of one kind of strain, two at a time, with the traps held, no power for a
+// curve of zero width, cracked strips left out of the sums, and Newton's k_axial without
+// the other stiffness sums.
 // These tests hold it to the plain evaluation, strip by strip through concrete_stress in
 // order, to the last bit: forces, every strip and bar state, and the report of a fault.
 #include <gtest/gtest.h>
