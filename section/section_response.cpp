@@ -302,11 +302,12 @@ void compressed_strips(std::size_t first, std::size_t end, unsigned curves, cons
 // operands, and the sums in strip order. The strains y phi + eps0 never rise from top to
 // bottom or never fall (the ordinates are monotonic and rounding keeps their order), and
 // the depths h/2 - y are monotonic as well, so each kind of strain and the core band take
-// one run of consecutive strips, whose ends are found by bisection. Returns false when a
-// strip needs the full law (a compressed strain beyond the quiet range, or -0) or the
-// profile is not finite; the caller then evaluates the strips in the usual order instead.
-// Nothing here reports: it runs with the traps held, and the caller looks at the flags
-// (an overflow of a strain is one).
+// one run of consecutive strips, whose ends are found by bisection, starting from where
+// the straight-line profile puts them. Returns false when a strip needs the full law (a
+// compressed strain beyond the quiet range, or -0) or the profile is not finite; the
+// caller then evaluates the strips in the usual order instead. Nothing here reports: it
+// runs with the traps held, and the caller looks at the flags (an overflow of a strain is
+// one).
 //
 // A cracked strip has stress +0 (see concrete_stress_in_section), so its force
 // ((0 h) b) / 300 and moment are +0 or -0 (h, b and y finite), and n and m are never -0
@@ -379,7 +380,7 @@ bool quiet_strips(double ref_strain, double curvature, const section_model& mode
             case zero_rank:
                 // With eps0 other than -0 every zero strain is +0 (y phi + eps0 is -0 only
                 // when both terms are), whose powers are +0 like those of any quiet strain.
-                if (!std::signbit(ref_strain)) {
+                if (!(ref_strain == 0.0 && std::signbit(ref_strain))) {
                     compressed_strips(first, end, band ? k.band_curves : cover_curve, p, c, k, fibers, sums);
                     break;
                 }
