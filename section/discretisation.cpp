@@ -42,8 +42,7 @@ bar_table initial_bar_states(const steel_props& steel) {
 
 // Row by row: for a block this large the C library's copy uses a string instruction
 // whose byte steps valgrind counts one by one, which hides the evaluations in a profile;
-// the row copies take no longer.
-// Each state goes as two 16-byte halves, two states a turn.
+// the row copies, two 16-byte halves a state, take no longer.
 [[gnu::optimize("no-tree-loop-distribute-patterns")]] void copy_states(
     const bar_table& bar_source, bar_table& bar_target, const fiber_table& fiber_source,
     fiber_table& fiber_target) {
