@@ -108,21 +108,22 @@ inline void weighted_compression(unsigned curves, width_value width, width_value
 }
 
 // A quiet compressed strip: 0 <= x, x0 <= about 100 and 1 < r, r0 <= 32, so no power,
-// product or square comes near the double range and nothing can fault.
-inline double quiet_concrete_stress(double strain, unsigned curves, const mander_curves& k,
-                                    material_state& state) {
+// product or square comes near the double range and nothing can fault. Its state from the
+// powers x^r and x0^r0 of its strain ratios (a curve that carries no weight ignores its
+// power).
+inline double quiet_compression_state(double strain, unsigned curves, const mander_curves& k,
+                                      double core_power, double cover_power,
+                                      material_state& state) {
     double core_stress = 0.0;
     double core_tangent = 0.0;
     double cover_stress = 0.0;
     double cover_tangent = 0.0;
     if (curves & core_curve) {
-        const double x = strain / k.eps_cc;
-        mander_curve(x, power(x, k.r), k.r_minus_1, k.r, k.fcc, k.r, k.esec, core_stress,
-                     core_tangent);
+        mander_curve(strain / k.eps_cc, core_power, k.r_minus_1, k.r, k.fcc, k.r, k.esec,
+                     core_stress, core_tangent);
     }
     if (curves & cover_curve) {
-        const double x0 = strain / k.eps_c0;
-        mander_curve(x0, power(x0, k.r0), k.r0_minus_1, k.fc, k.r0, k.esec0, k.r0,
+        mander_curve(strain / k.eps_c0, cover_power, k.r0_minus_1, k.fc, k.r0, k.esec0, k.r0,
                      cover_stress, cover_tangent);
     }
     double stress;
@@ -131,6 +132,14 @@ inline double quiet_concrete_stress(double strain, unsigned curves, const mander
                          cover_stress, cover_tangent, stress, tangent);
     state = {1.0, strain, stress, tangent};
     return stress;
+}
+
+// The same, forming the powers itself.
+inline double quiet_concrete_stress(double strain, unsigned curves, const mander_curves& k,
+                                    material_state& state) {
+    const double core_power = (curves & core_curve) ? power(strain / k.eps_cc, k.r) : 0.0;
+    const double cover_power = (curves & cover_curve) ? power(strain / k.eps_c0, k.r0) : 0.0;
+    return quiet_compression_state(strain, curves, k, core_power, cover_power, state);
 }
 
 // The tension branch of an ordinary section (ft/Ec < strain < 0): bounded values, no fault.

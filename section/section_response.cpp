@@ -264,24 +264,8 @@ template <unsigned curves>
         add_pair(run, stress, p.y + i, c);
     }
     if (i < end) {
-        const double strain = strains[i];
-        double core_stress = 0.0;
-        double core_tangent = 0.0;
-        double cover_stress = 0.0;
-        double cover_tangent = 0.0;
-        if constexpr (core) {
-            mander_curve(strain / k.eps_cc, core_power[i], k.r_minus_1, k.r, k.fcc, k.r, k.esec,
-                         core_stress, core_tangent);
-        }
-        if constexpr (cover) {
-            mander_curve(strain / k.eps_c0, cover_power[i], k.r0_minus_1, k.fc, k.r0, k.esec0, k.r0,
-                         cover_stress, cover_tangent);
-        }
-        double stress;
-        double tangent;
-        weighted_compression(curves, k.width, k.cover_width, k.core_width, core_stress, core_tangent,
-                             cover_stress, cover_tangent, stress, tangent);
-        fibers[i] = {1.0, strain, stress, tangent};
+        const double stress = quiet_compression_state(strains[i], curves, k, core ? core_power[i] : 0.0,
+                                                      cover ? cover_power[i] : 0.0, fibers[i]);
         add_strip(run, stress, p.y[i], _mm_cvtsd_f64(c.height), k.width);
     }
     sums = run;
