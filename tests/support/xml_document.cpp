@@ -172,27 +172,18 @@ private:
     // A reference after '&': the five named entities or a character reference.
     void reference(std::string& out) {
         expect("&");
-        if (starts("#x")) {
-            i_ += 2;
-            std::uint32_t code = 0;
-            const std::size_t from = i_;
-            while (!at_end() && std::isxdigit(static_cast<unsigned char>(peek()))) {
-                const char c = peek();
-                code = code * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-                if (code > 0x10FFFF) fail("character reference beyond Unicode");
-                ++i_;
-            }
-            if (i_ == from || !is_xml_char(code)) fail("bad character reference");
-            expect(";");
-            append_utf8(out, code);
-            return;
-        }
         if (starts("#")) {
-            ++i_;
+            const bool hexadecimal = starts("#x");
+            i_ += hexadecimal ? 2 : 1;
+            const std::uint32_t base = hexadecimal ? 16 : 10;
             std::uint32_t code = 0;
             const std::size_t from = i_;
-            while (!at_end() && peek() >= '0' && peek() <= '9') {
-                code = code * 10 + static_cast<std::uint32_t>(peek() - '0');
+            while (!at_end()) {
+                const char c = peek();
+                const bool digit = hexadecimal ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                                               : c >= '0' && c <= '9';
+                if (!digit) break;
+                code = code * base + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
                 if (code > 0x10FFFF) fail("character reference beyond Unicode");
                 ++i_;
             }
