@@ -22,8 +22,9 @@ constexpr double single_tenth = static_cast<double>(0.1f);
         traps_held held;
         std::snprintf(amount, sizeof amount, "%.6g", residual);
     }
-    const char* why = status == search_status::step_limit
-                          ? "no balance after 10000 steps"
+    const char* why = status == search_status::step_limit ? "no balance after 10000 steps"
+                      : status == search_status::no_bracket
+                          ? "no change of sign after 60 widenings of the bracket"
                           : "the step no longer changes the reference strain";
     runtime_error_report('M', 6300, {}, {},
                          "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
@@ -82,9 +83,13 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
     const double tolerance = single_tolerance;
     const load_classification load = classify_load(axial_load, model, tables);
 
+    // No cracking point: a compression above the crack-limit ratio, or a tension that
+    // cracks the section through by itself.
     characteristic_point cracking{0.0, 0.0, 0.0, search_status::balanced, 0.0};
     if (load.cracking_ratio > load.load_ratio) {
-        cracking = cracking_point(axial_load, tolerance, model, tables);
+        if (const auto found = cracking_point(axial_load, tolerance, model, tables)) {
+            cracking = *found;
+        }
         if (cracking.status != search_status::balanced) {
             no_equilibrium("at the cracking point", cracking.status, cracking.residual);
         }

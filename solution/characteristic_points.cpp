@@ -23,8 +23,43 @@ double tied_curvature(fixed_point point, double eps0, const section_model& model
     return 0.0;
 }
 
-characteristic_point fixed_point_search(fixed_point point, double axial_load, double tolerance,
-                                        const section_model& model, state_tables& tables) {
+namespace {
+
+// The search of fixed_point_search, saying whether it got past the balance at the starting
+// curvature.
+struct tied_search_outcome {
+    characteristic_point point;
+    bool started;  // the balance at the starting curvature succeeded
+};
+
+// Evaluates the section with the fixed point at its target for a given eps0: restore, then
+// respond. The residual is the section's force minus the load.
+class tied_evaluation {
+public:
+    tied_evaluation(fixed_point point, double axial_load, const section_model& model,
+                    state_tables& tables)
+        : point_(point), axial_load_(axial_load), model_(model), tables_(tables) {}
+
+    double operator()(double strain) {
+        curvature = tied_curvature(point_, strain, model_);
+        restore_trial_bar_states(tables_);
+        forces = section_response(strain, curvature, model_, tables_.fiber_states_trial,
+                                  tables_.bar_states_trial);
+        return forces.axial - axial_load_;
+    }
+
+    double curvature = 0.0;
+    section_forces forces{};
+
+private:
+    fixed_point point_;
+    double axial_load_;
+    const section_model& model_;
+    state_tables& tables_;
+};
+
+tied_search_outcome tied_search(fixed_point point, double axial_load, double tolerance,
+                                const section_model& model, state_tables& tables) {
     const double tol_n = force_tolerance(axial_load, tolerance);
     double eps0 = 0.0;
     double phi = tied_curvature(point, eps0, model);
@@ -32,31 +67,86 @@ characteristic_point fixed_point_search(fixed_point point, double axial_load, do
     const equilibrium_result start =
         solve_axial_equilibrium(axial_load, tolerance, eps0, phi, model, tables);
     if (start.status != search_status::balanced) {
-        return {start.moment, eps0, phi, start.status, start.residual};
+        return {{start.moment, eps0, phi, start.status, start.residual}, false};
     }
 
-    section_forces forces{};
-    // The residual here is the section's force minus the load; the step rules only look
-    // at its sign changes and magnitude.
-    auto evaluate = [&](double strain) {
-        phi = tied_curvature(point, strain, model);
-        restore_trial_bar_states(tables);
-        forces = section_response(strain, phi, model, tables.fiber_states_trial,
-                                  tables.bar_states_trial);
-        return forces.axial - axial_load;
-    };
-
+    // The step rules only look at the residual's sign changes and magnitude.
+    tied_evaluation evaluate(point, axial_load, model, tables);
     double r = evaluate(eps0);
     double step = step_fraction * std::fabs(eps0);
     if (step < smallest_step) step = smallest_step;
     const search_status status = stepping_search(eps0, step, r, tol_n, evaluate);
-    return {forces.moment, eps0, phi, status, -r};
+    return {{evaluate.forces.moment, eps0, evaluate.curvature, status, -r}, true};
 }
 
-characteristic_point cracking_point(double axial_load, double tolerance,
-                                    const section_model& model, state_tables& tables) {
-    return fixed_point_search(fixed_point::bottom_edge_cracking, axial_load, tolerance, model,
-                              tables);
+// The cracking point on the branch eps0 > eps_cr, where no strip centre is cracked and the
+// curvature is positive: the section's force falls towards the load as eps0 falls to the
+// cracking strain. The bracket starts just above eps_cr and at eps0 = 0 and widens upwards
+// until the section's force is no longer below the load; then bisection.
+std::optional<characteristic_point> uncracked_branch_point(double axial_load, double tolerance,
+                                                           const section_model& model,
+                                                           state_tables& tables) {
+    const double tol_n = force_tolerance(axial_load, tolerance);
+    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
+    tied_evaluation evaluate(fixed_point::bottom_edge_cracking, axial_load, model, tables);
+    auto point_at = [&](double e, double r, search_status status) {
+        return characteristic_point{evaluate.forces.moment, e, evaluate.curvature, status, -r};
+    };
+
+    double e_lo = eps_cr * 0.999999;
+    double r = evaluate(e_lo);
+    if (std::fabs(r) <= tol_n) return point_at(e_lo, r, search_status::balanced);
+    // Even the least compressed state of the branch carries more compression than the
+    // load: the tension cracks the section through by itself.
+    if (r > tol_n) return std::nullopt;
+
+    double e_hi = 0.0;
+    r = evaluate(e_hi);
+    for (int widenings = 0; r < -tol_n; ++widenings) {
+        if (widenings == max_bracket_expansions) {
+            return point_at(e_hi, r, search_status::no_bracket);
+        }
+        e_hi = e_hi + (e_hi - e_lo);
+        r = evaluate(e_hi);
+    }
+    if (std::fabs(r) <= tol_n) return point_at(e_hi, r, search_status::balanced);
+
+    double e = e_hi;
+    for (int evaluations = 0;; ++evaluations) {
+        if (evaluations == max_search_steps) return point_at(e, r, search_status::step_limit);
+        const double middle = e_lo + (e_hi - e_lo) * 0.5;
+        if (middle == e_lo || middle == e_hi) {
+            return point_at(e, r, search_status::step_without_effect);
+        }
+        e = middle;
+        r = evaluate(e);
+        if (std::fabs(r) <= tol_n) return point_at(e, r, search_status::balanced);
+        if (r < 0) {
+            e_lo = e;
+        } else {
+            e_hi = e;
+        }
+    }
+}
+
+}  // namespace
+
+characteristic_point fixed_point_search(fixed_point point, double axial_load, double tolerance,
+                                        const section_model& model, state_tables& tables) {
+    return tied_search(point, axial_load, tolerance, model, tables).point;
+}
+
+std::optional<characteristic_point> cracking_point(double axial_load, double tolerance,
+                                                   const section_model& model,
+                                                   state_tables& tables) {
+    const tied_search_outcome stepped =
+        tied_search(fixed_point::bottom_edge_cracking, axial_load, tolerance, model, tables);
+    if (!stepped.started) return stepped.point;
+    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
+    if (stepped.point.status == search_status::balanced && stepped.point.ref_strain > eps_cr) {
+        return stepped.point;
+    }
+    return uncracked_branch_point(axial_load, tolerance, model, tables);
 }
 
 characteristic_point yield_point_steel(double axial_load, double tolerance,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "section/section.hpp"
 #include "solution/stepping_search.hpp"
 
@@ -28,9 +30,16 @@ struct characteristic_point {
 characteristic_point fixed_point_search(fixed_point point, double axial_load, double tolerance,
                                         const section_model& model, state_tables& tables);
 
-// Bottom edge at the cracking strain.
-characteristic_point cracking_point(double axial_load, double tolerance,
-                                    const section_model& model, state_tables& tables);
+// Bottom edge at the cracking strain, on the branch of positive curvature. The stepping
+// search of fixed_point_search is kept wherever it ends balanced with eps0 above the
+// cracking strain. Under enough axial tension it settles instead on the branch where every
+// strip is cracked and the curvature is zero or negative, or finds no balance; the point is
+// then found by bracketing and bisection of eps0 above the cracking strain. Nothing when
+// even the least compressed state of that branch is more compressed than the load asks:
+// the axial tension then cracks the section through by itself.
+std::optional<characteristic_point> cracking_point(double axial_load, double tolerance,
+                                                   const section_model& model,
+                                                   state_tables& tables);
 // Bottom bar row at the tensile yield strain.
 characteristic_point yield_point_steel(double axial_load, double tolerance,
                                        const section_model& model, state_tables& tables);

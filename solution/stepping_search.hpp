@@ -9,12 +9,15 @@ enum class search_status {
     balanced,             // |r| <= tol_N
     step_without_effect,  // eps0 + step == eps0: the search cannot move any more
     step_limit,           // max_search_steps steps without balance
+    no_bracket,           // max_bracket_expansions widenings without a sign change
 };
 
 inline constexpr int max_newton_updates = 100;
 // Realistic sections balance within a few hundred steps; a load that cannot be carried
 // would otherwise keep the search going for ever.
 inline constexpr int max_search_steps = 10000;
+// The bracket of the cracking search under tension doubles (about) with each widening.
+inline constexpr int max_bracket_expansions = 60;
 
 // Single-precision constants of the searches, widened to double.
 inline constexpr double step_fraction = static_cast<double>(0.01f);

@@ -299,9 +299,6 @@ TEST(analysis_sequence_run, stops_with_one_report_when_the_load_cannot_be_balanc
         // More tension than all the steel carries (937.5 kN): the cracking search fails
         // before anything is written.
         {"tension beyond the steel", "-4000", "at the cracking point", 0, 0},
-        // Within the steel, but the curve steps back from a negative cracking curvature to a
-        // point that starts fully cracked and yielded; the fallback walks off into tension.
-        {"tension that the curve cannot follow", "-700", "at curvature point 4", 4, 3},
     };
     for (const failing_run& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,7 +323,7 @@ TEST(analysis_sequence_run, stops_with_one_report_when_the_load_cannot_be_balanc
         EXPECT_EQ(output.size(), c.output_records);
         EXPECT_EQ(curve.size(), c.curve_records);
         // Without a cracking point its two records are 0; with nothing written the file is
-        // empty. The third case is checked record by record below.
+        // empty.
         const std::string zero = number_record(std::array{0.0});
         if (c.output_records == 2) {
             EXPECT_EQ(*run.output, zero + zero);
@@ -337,36 +334,51 @@ TEST(analysis_sequence_run, stops_with_one_report_when_the_load_cannot_be_balanc
     }
 }
 
-TEST(analysis_sequence_run, keeps_every_record_written_before_the_curve_fails) {
-    // The records that -700 kN leaves behind are those the searches and the first three
-    // curve points give, in the sequence's order of evaluation and commits.
-    model_setup s = section_of(beam_350x700);
-    const double load = -700e3;
-    mphi::classify_load(s.axial_load, s.model, s.tables);
-    const characteristic_point cracking =
-        cracking_point(load, single_tolerance, s.model, s.tables);
-    const characteristic_point yield = yield_point_steel(load, single_tolerance, s.model, s.tables);
-    ASSERT_EQ(cracking.status, search_status::balanced);
-    ASSERT_EQ(yield.status, search_status::balanced);
-    std::string expected_output;
-    for (double v : {cracking.moment / 1000000, cracking.curvature, yield.moment / 1000000,
-                     yield.curvature}) {
-        expected_output += number_record(std::array{v});
-    }
-    const auto phi = curve_curvatures(cracking.curvature, yield.curvature);
-    std::string expected_curve;
-    double ref_strain = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const equilibrium_result point =
-            solve_axial_equilibrium(load, single_tolerance, ref_strain, phi[i], s.model, s.tables);
-        ASSERT_EQ(point.status, search_status::balanced);
-        commit_trial_states(s.tables);
-        expected_curve += number_record(std::array{phi[i], point.moment});
-    }
-    const auto run = mphi::testing::run_with_input(input_text("-700", beam_350x700));
+TEST(analysis_sequence_run, keeps_the_cracking_records_written_before_the_yield_search_fails) {
+    // A confinement ratio below 1 puts the confined peak strain below zero: the cracking
+    // point exists, the yield search of the top face cannot balance the load.
+    const std::vector<std::string> weak_core = {"39.44", "0.800", "577", "340", "420", "45.1",
+                                                "54.1",  "49",    "6",   "545.3", "363.5",
+                                                "363.5", "181.7", "90.8", "181.7"};
+    model_setup s = section_of(weak_core);
+    const double load = 4222.1e3;
+    const load_classification classes = mphi::classify_load(load, s.model, s.tables);
+    ASSERT_GT(classes.cracking_ratio, classes.load_ratio);
+    const auto cracking = cracking_point(load, single_tolerance, s.model, s.tables);
+    ASSERT_TRUE(cracking);
+    ASSERT_EQ(cracking->status, search_status::balanced);
+    const std::string expected_output = number_record(std::array{cracking->moment / 1000000}) +
+                                        number_record(std::array{cracking->curvature});
+
+    const auto run = mphi::testing::run_with_input(input_text("4222.1", weak_core));
     EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("at the yield point"), std::string::npos) << run.standard_error;
     EXPECT_EQ(run.output.value_or("<missing>"), expected_output);
-    EXPECT_EQ(run.mom_curv.value_or("<missing>"), expected_curve);
+    EXPECT_EQ(run.mom_curv.value_or("<missing>"), "");
+}
+
+TEST(analysis_sequence_run, follows_a_tension_up_to_the_steel_capacity_with_rising_curvatures) {
+    // The steel of the beam carries 937.5 kN in tension. Under a modest tension the section
+    // cracks at a positive curvature; under one that the uncracked section cannot carry
+    // there is no cracking point. Either way the curvatures rise from point 1 to point 13.
+    for (const char* load : {"-100", "-300", "-700", "-900", "-937"}) {
+        SCOPED_TRACE(load);
+        const auto run = mphi::testing::run_with_input(input_text(load, beam_350x700));
+        ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+        const auto output = records_of(run.output.value_or(""));
+        const auto curve = records_of(run.mom_curv.value_or(""));
+        ASSERT_EQ(output.size(), 4u);
+        ASSERT_EQ(curve.size(), 13u);
+        auto value = [](const std::string& record, std::size_t k) {
+            const std::string text = field(record, k);
+            return parsed(text.substr(text.find_first_not_of(' ')));
+        };
+        EXPECT_GE(value(output[1], 0), 0.0);
+        for (std::size_t i = 1; i < curve.size(); ++i) {
+            EXPECT_LE(value(curve[i - 1], 0), value(curve[i], 0)) << "point " << i + 1;
+        }
+        EXPECT_LT(value(curve[2], 0), value(curve[3], 0));
+    }
 }
 
 }  // namespace

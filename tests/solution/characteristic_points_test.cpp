@@ -56,7 +56,10 @@ struct named_search {
 };
 
 const named_search searches[] = {
-    {"cracking_point", fixed_point::bottom_edge_cracking, cracking_point},
+    {"cracking_point", fixed_point::bottom_edge_cracking,
+     [](double load, double tolerance, const section_model& model, state_tables& tables) {
+         return cracking_point(load, tolerance, model, tables).value();
+     }},
     {"yield_point_steel", fixed_point::bottom_row_yield, yield_point_steel},
     {"yield_point_concrete", fixed_point::top_edge_peak, yield_point_concrete},
 };

@@ -75,7 +75,9 @@ replayed_run replay_analysis(const section_input& input) {
     run.cracking = {0.0, 0.0, 0.0, search_status::balanced, 0.0};
     run.cracking_searched = run.cracking_ratio > run.load_ratio;
     if (run.cracking_searched) {
-        run.cracking = cracking_point(s.axial_load, tolerance, model, tables);
+        if (const auto found = cracking_point(s.axial_load, tolerance, model, tables)) {
+            run.cracking = *found;
+        }
         if (run.cracking.status != search_status::balanced) {
             run.stopped_at = "cracking point";
             return run;
