@@ -5,7 +5,7 @@
 #include <span>
 
 #include "fileio/error_report.hpp"
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 #include "section/discretisation.hpp"
 
 namespace mphi {

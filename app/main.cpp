@@ -1,7 +1,7 @@
-#include "app/analysis_sequence.hpp"
+#include "analysis/analysis_sequence.hpp"
 #include "app/input_parameters.hpp"
 #include "fileio/error_report.hpp"
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 #include "fileio/text_file.hpp"
 
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a

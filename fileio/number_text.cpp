@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 
 namespace mphi {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 
 namespace mphi {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "fileio/float_environment.hpp"
-#include "materials/mander_curves.hpp"
+#include "numerics/float_environment.hpp"
+#include "materials/concrete_constants.hpp"
 
 namespace mphi {
 

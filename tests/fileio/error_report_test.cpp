@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/input_parameters.hpp"
-#include "fileio/float_environment.hpp"
-#include "materials/mander.hpp"
-#include "materials/sigma_eps_steel.hpp"
+#include "numerics/float_environment.hpp"
+#include "materials/concrete.hpp"
+#include "materials/steel.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/analysis_sequence.hpp"
+#include "analysis/analysis_sequence.hpp"
 #include "app/input_parameters.hpp"
 #include "fileio/text_file.hpp"
 #include "section/discretisation.hpp"

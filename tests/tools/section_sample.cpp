@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/input_parameters.hpp"
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "materials/mander.hpp"
+#include "materials/concrete.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 

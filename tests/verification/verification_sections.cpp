@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/analysis_sequence.hpp"
+#include "analysis/analysis_sequence.hpp"
 #include "fileio/text_file.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"

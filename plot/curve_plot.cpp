@@ -1,4 +1,4 @@
-#include "app/curve_plot.hpp"
+#include "plot/curve_plot.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/curve_plot.hpp"
+#include "plot/curve_plot.hpp"
 
 // mphi-plot: draws the moment-curvature curve of a finished mphi run. Reads "output.txt"
 // and "mom_curv.txt" (and "input_2.txt" for the axial load in the title) in the working

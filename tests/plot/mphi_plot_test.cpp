@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/curve_plot.hpp"
+#include "plot/curve_plot.hpp"
 #include "support/program_run.hpp"
 #include "support/xml_document.hpp"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/analysis_sequence.hpp"
+#include "analysis/analysis_sequence.hpp"
 
 #include <cstdio>
 #include <string>
 
 #include "fileio/error_report.hpp"
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "solution/characteristic_points.hpp"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "fileio/float_environment.hpp"
-#include "materials/mander.hpp"
+#include "numerics/float_environment.hpp"
+#include "materials/concrete.hpp"
 
 namespace mphi {
 

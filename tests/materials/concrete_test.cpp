@@ -1,6 +1,6 @@
 // The concrete law: Mander's curve for core and cover, the width split by the strip centre,
 // linear tension up to cracking, and the single-precision peak strain and secant moduli.
-#include "materials/mander.hpp"
+#include "materials/concrete.hpp"
 
 #include <gtest/gtest.h>
 

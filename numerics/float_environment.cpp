@@ -1,4 +1,4 @@
-#include "fileio/float_environment.hpp"
+#include "numerics/float_environment.hpp"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
 // The analysis sequence: the 13 curvatures of the curve, the classification of the load
 // at its two boundaries (exactly equal ratios), and whole runs that cannot balance the load.
-#include "app/analysis_sequence.hpp"
+#include "analysis/analysis_sequence.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Elastic-perfectly-plastic steel: the branches, the strict yield bounds and the reuse of a
 // stored stress when the strain has not changed to the last bit.
-#include "materials/sigma_eps_steel.hpp"
+#include "materials/steel.hpp"
 
 #include <gtest/gtest.h>
 

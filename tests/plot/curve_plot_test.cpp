@@ -1,6 +1,6 @@
 // The picture of a run: read back from the SVG as a viewer would see it (ticks, curve,
 // markers, labels) and compared with the result files it was drawn from.
-#include "app/curve_plot.hpp"
+#include "plot/curve_plot.hpp"
 
 #include <gtest/gtest.h>
 
