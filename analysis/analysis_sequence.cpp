@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fileio/error_report.hpp"
-#include "numerics/float_environment.hpp"
+#include "numerics/float_faults.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "solution/characteristic_points.hpp"
@@ -16,19 +15,27 @@ namespace {
 constexpr double single_tolerance = static_cast<double>(1e-5f);
 constexpr double single_tenth = static_cast<double>(0.1f);
 
-[[noreturn]] void no_equilibrium(const std::string& where, search_status status, double residual) {
+analysis_error fault_error(fault_kind fault) {
+    const fault_text text = text_of(fault);
+    return {'M', text.number, {}, {}, text.message};
+}
+
+// The error of a search that ended without balance: its fault, or M6300.
+analysis_error search_error(const std::string& where, search_status status, double residual) {
+    if (status == search_status::fault) return fault_error(first_fault());
     char amount[32];
-    {
-        traps_held held;
-        std::snprintf(amount, sizeof amount, "%.6g", residual);
-    }
+    std::snprintf(amount, sizeof amount, "%.6g", residual);
     const char* why = status == search_status::step_limit ? "no balance after 10000 steps"
                       : status == search_status::no_bracket
                           ? "no change of sign after 60 widenings of the bracket"
                           : "the step no longer changes the reference strain";
-    runtime_error_report('M', 6300, {}, {},
-                         "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
-                             ", residual force " + amount + " N)");
+    return {'M', 6300, {}, {},
+            "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
+                ", residual force " + amount + " N)"};
+}
+
+section_state state_of(const characteristic_point& p) {
+    return {p.curvature, p.moment, p.ref_strain};
 }
 
 }  // namespace
@@ -37,11 +44,12 @@ std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
                                                     double yield_curvature) {
     std::array<double, n_curve_points> phi{};
     phi[0] = 0;
-    phi[1] = 0.5 * cracking_curvature;
+    phi[1] = checked(0.5 * cracking_curvature);
     phi[2] = cracking_curvature;
     phi[12] = yield_curvature;
     for (int i = 4; i < 13; ++i) {
-        phi[i - 1] = (phi[12] - phi[2]) * single_tenth + phi[i - 2];
+        const double tenth = checked(checked(phi[12] - phi[2]) * single_tenth);
+        phi[i - 1] = checked(tenth + phi[i - 2]);
     }
     return phi;
 }
@@ -55,71 +63,88 @@ load_classification classify_load(double axial_load, const section_model& model,
     const double fc = model.concrete.strength;
     const double eps_c0 = model.concrete.peak_strain;
     const double eps_y = model.steel.yield_strain;
-    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
+    const double eps_cr = checked(model.concrete.tensile_strength / model.concrete.modulus);
     load_classification c{};
+    auto force_at = [&](double ref_strain, double curvature) {
+        return checked_section_response(ref_strain, curvature, model,
+                                        tables.fiber_states_committed,
+                                        tables.bar_states_committed)
+            .forces.axial;
+    };
+    auto ratio_of = [&](double force) { return checked(force / checked(checked(b * h) * fc)); };
 
     // Balanced profile: top face at the peak strain, bottom bar row at tensile yield.
-    double curvature = (eps_c0 + eps_y) / d;
-    double ref_strain = (d - h / 2) * curvature - eps_y;
-    c.balanced_force = section_response(ref_strain, curvature, model,
-                                        tables.fiber_states_committed, tables.bar_states_committed)
-                           .axial;
-    c.balanced_ratio = c.balanced_force / ((b * h) * fc);
+    double curvature = checked(checked(eps_c0 + eps_y) / d);
+    double ref_strain = checked(checked(checked(d - checked(h / 2)) * curvature) - eps_y);
+    c.balanced_force = force_at(ref_strain, curvature);
+    c.balanced_ratio = ratio_of(c.balanced_force);
 
     // Crack-limit profile: top face at the peak strain, bottom face at the cracking strain.
-    curvature = (eps_c0 - eps_cr) / h;
-    ref_strain = (h / 2) * curvature + eps_cr;
-    c.crack_limit_force = section_response(ref_strain, curvature, model,
-                                           tables.fiber_states_committed,
-                                           tables.bar_states_committed)
-                              .axial;
-    c.cracking_ratio = c.crack_limit_force / ((b * h) * fc);
-    c.load_ratio = axial_load / ((b * h) * fc);
+    curvature = checked(checked(eps_c0 - eps_cr) / h);
+    ref_strain = checked(checked(checked(h / 2) * curvature) + eps_cr);
+    c.crack_limit_force = force_at(ref_strain, curvature);
+    c.cracking_ratio = ratio_of(c.crack_limit_force);
+    c.load_ratio = ratio_of(axial_load);
     return c;
 }
 
 void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
-                           text_file& output, text_file& mom_curv) {
+                           analysis_result& result) {
     const double tolerance = single_tolerance;
+    auto stopped_by_fault = [&] {
+        if (first_fault() == fault_kind::none) return false;
+        result.error = fault_error(first_fault());
+        return true;
+    };
+
     const load_classification load = classify_load(axial_load, model, tables);
+    if (stopped_by_fault()) return;
 
     // No cracking point: a compression above the crack-limit ratio, or a tension that
     // cracks the section through by itself.
-    characteristic_point cracking{0.0, 0.0, 0.0, search_status::balanced, 0.0};
+    cracking_result cracking{cracking_kind::load_above_crack_limit, {}};
     if (load.cracking_ratio > load.load_ratio) {
-        if (const auto found = cracking_point(axial_load, tolerance, model, tables)) {
-            cracking = *found;
+        const std::optional<characteristic_point> found =
+            cracking_point(axial_load, tolerance, model, tables);
+        if (found && found->status != search_status::balanced) {
+            result.error = search_error("at the cracking point", found->status, found->residual);
+            return;
         }
-        if (cracking.status != search_status::balanced) {
-            no_equilibrium("at the cracking point", cracking.status, cracking.residual);
-        }
+        if (stopped_by_fault()) return;
+        cracking = found ? cracking_result{cracking_kind::found, state_of(*found)}
+                         : cracking_result{cracking_kind::cracked_through_by_tension, {}};
     }
-    write_number_record(output, cracking.moment / 1000000);
-    write_number_record(output, cracking.curvature);
+    result.cracking = cracking;
 
-    const characteristic_point yield = load.balanced_ratio >= load.load_ratio
+    const bool steel_governs = load.balanced_ratio >= load.load_ratio;
+    const characteristic_point yield = steel_governs
                                            ? yield_point_steel(axial_load, tolerance, model, tables)
                                            : yield_point_concrete(axial_load, tolerance, model, tables);
     if (yield.status != search_status::balanced) {
-        no_equilibrium("at the yield point", yield.status, yield.residual);
+        result.error = search_error("at the yield point", yield.status, yield.residual);
+        return;
     }
-    write_number_record(output, yield.moment / 1000000);
-    write_number_record(output, yield.curvature);
+    if (stopped_by_fault()) return;
+    result.yield = {steel_governs ? yield_limit::bottom_bars_yield : yield_limit::top_face_peak_strain,
+                    state_of(yield)};
 
-    const std::array<double, n_curve_points> phi = curve_curvatures(cracking.curvature,
-                                                                    yield.curvature);
+    const std::array<double, n_curve_points> phi =
+        curve_curvatures(cracking.point.curvature, yield.curvature);
+    if (stopped_by_fault()) return;
     double ref_strain = 0;
     for (int i = 0; i < n_curve_points; ++i) {
         // Each point starts from the previous point's reference strain and material states.
+        const double curvature = phi[static_cast<std::size_t>(i)];
         const equilibrium_result point =
-            solve_axial_equilibrium(axial_load, tolerance, ref_strain, phi[static_cast<std::size_t>(i)],
-                                    model, tables);
+            solve_axial_equilibrium(axial_load, tolerance, ref_strain, curvature, model, tables);
         if (point.status != search_status::balanced) {
-            no_equilibrium("at curvature point " + std::to_string(i + 1), point.status,
-                           point.residual);
+            result.error = search_error("at curvature point " + std::to_string(i + 1),
+                                        point.status, point.residual);
+            return;
         }
+        if (stopped_by_fault()) return;
         commit_trial_states(tables);
-        write_number_record(mom_curv, phi[static_cast<std::size_t>(i)], point.moment);
+        result.curve.push_back({curvature, point.moment, ref_strain});
     }
 }
 

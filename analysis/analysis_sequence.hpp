@@ -2,12 +2,10 @@
 
 #include <array>
 
-#include "fileio/text_file.hpp"
+#include "analysis/mphi.hpp"
 #include "section/section.hpp"
 
 namespace mphi {
-
-inline constexpr int n_curve_points = 13;
 
 // The load against the two reference profiles, each evaluated on the committed tables
 // themselves (which keep the crack-limit states afterwards); every ratio divides by
@@ -20,6 +18,7 @@ struct load_classification {
     double load_ratio;         // applied load / ((b h) fc)
 };
 
+// A fault of the evaluations or the ratios is left recorded (first_fault).
 load_classification classify_load(double axial_load, const section_model& model,
                                   state_tables& tables);
 
@@ -30,10 +29,10 @@ std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
                                                     double yield_curvature);
 
 // Classifies the load against the balanced and crack-limit profiles, finds the cracking
-// and yield points, writes them to "output.txt", then solves, commits and writes the 13
-// curve points to "mom_curv.txt" one by one. A search that cannot balance the load ends
-// the run with M6300; everything written before stays in its file.
+// and yield points, then solves and commits the 13 curve points one by one, adding each
+// result to `result` as it is found. A fault, or a search that cannot balance the load
+// (M6300), ends the sequence with its error; what was found before stays.
 void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
-                           text_file& output, text_file& mom_curv);
+                           analysis_result& result);
 
 }  // namespace mphi

@@ -1,22 +1,45 @@
-#include "analysis/analysis_sequence.hpp"
-#include "app/input_parameters.hpp"
+#include "analysis/mphi.hpp"
 #include "fileio/error_report.hpp"
-#include "numerics/float_environment.hpp"
+#include "fileio/input_reading.hpp"
 #include "fileio/text_file.hpp"
+
+namespace {
+
+[[noreturn]] void stop(const mphi::analysis_error& error, const mphi::text_file& input) {
+    // An input error names the input file; the analysis's F6601 leaves the name to us.
+    const std::string& file_name =
+        error.letter == 'F' && error.file_name.empty() ? input.name : error.file_name;
+    mphi::runtime_error_report(error.letter, error.number, error.operation, file_name,
+                               error.message);
+}
+
+}  // namespace
 
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the
 // working directory, writes "output.txt" and "mom_curv.txt"; takes no arguments.
 int main() {
-    mphi::init_float_environment();
-
     mphi::text_file& input = mphi::open_text_file("input_2.txt");
     mphi::text_file& output = mphi::open_text_file("output.txt");
     mphi::text_file& mom_curv = mphi::open_text_file("mom_curv.txt");
 
-    const mphi::input_values values = mphi::read_input_values(input);
-    mphi::model_setup setup = mphi::set_up_model(values, input);
-    mphi::run_analysis_sequence(setup.axial_load, setup.model, setup.tables, output, mom_curv);
+    const mphi::input_reading reading = mphi::read_section_input(input);
+    if (reading.error) stop(*reading.error, input);
+    const mphi::analysis_result result = mphi::analyse(*reading.section);
 
+    // The records of everything computed, in the order the analysis found them; a run that
+    // stopped then reports why.
+    if (const auto& cracking = result.cracking) {
+        write_number_record(output, cracking->point.moment / 1000000);
+        write_number_record(output, cracking->point.curvature);
+    }
+    if (const auto& yield = result.yield) {
+        write_number_record(output, yield->point.moment / 1000000);
+        write_number_record(output, yield->point.curvature);
+    }
+    for (const mphi::section_state& point : result.curve) {
+        write_number_record(mom_curv, point.curvature, point.moment);
+    }
+    if (result.error) stop(*result.error, input);
     mphi::end_run(0);
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "numerics/float_environment.hpp"
 
 namespace mphi {
 namespace {
@@ -20,11 +19,8 @@ struct decimal_digits {
 // fraction of printf's work.
 decimal_digits seventeen_digits(double magnitude) {
     char text[40];
-    {
-        traps_held held;
-        *std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, 16)
-             .ptr = '\0';
-    }
+    *std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, 16)
+         .ptr = '\0';
     decimal_digits out{};
     out.digits[0] = text[0];
     for (int i = 1; i < 17; ++i) out.digits[i] = text[i + 1];  // skip the point

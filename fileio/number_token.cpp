@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "numerics/float_environment.hpp"
 
 namespace mphi {
 namespace {
@@ -50,13 +49,9 @@ token_value convert_token(std::string_view token) {
         if (i == exponent_start || i != token.size()) return {not_a_number, 0.0};
     }
 
-    double value;
-    {
-        // strtod rounds correctly for any number of digits; overflow and underflow only
-        // raise flags here, and the result tells them apart.
-        traps_held held;
-        value = std::strtod(normalised.c_str(), nullptr);
-    }
+    // strtod rounds correctly for any number of digits; overflow and underflow only raise
+    // flags here, and the result tells them apart.
+    const double value = std::strtod(normalised.c_str(), nullptr);
     if (std::isinf(value)) return {out_of_range, 0.0};
     return {0, value};
 }

@@ -227,9 +227,13 @@ bool at_end_of_input(text_file& file) {
     return status.st_size <= file.read_position;
 }
 
-bool read_number_record(text_file& file, double& target) {
+read_result read_next_value(text_file& file) {
     file_bytes bytes(file);
-    read_result result = read_value(bytes, file.reader);
+    return read_value(bytes, file.reader);
+}
+
+bool read_number_record(text_file& file, double& target) {
+    read_result result = read_next_value(file);
     switch (result.outcome) {
         case read_result::kind::value: target = result.value; return true;
         case read_result::kind::null_value: return false;

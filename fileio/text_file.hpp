@@ -53,6 +53,9 @@ bool at_end_of_input(text_file& file);
 // a value was stored. A failure ends the run with a READ report.
 bool read_number_record(text_file& file, double& target);
 
+// The next value, a null value or the READ fault, as a value.
+read_result read_next_value(text_file& file);
+
 // Appends one record of the values. The first record cuts the file at its start, so a
 // file that never receives one keeps its earlier content. Ends the run with a WRITE
 // report on failure.

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/stepwise.hpp"
+
 namespace mphi {
-namespace {
-
-double to_single(double value) { return static_cast<double>(static_cast<float>(value)); }
-
-}  // namespace
-
 namespace {
 
 // lo <= v <= hi without raising the invalid flag, false for a NaN.
@@ -19,10 +15,11 @@ bool within(double v, double lo, double hi) {
 
 }  // namespace
 
-mander_curves mander_curves_for(const concrete_props& concrete, const section_geometry& geometry) {
+mander_curves mander_curves_for(const concrete_props& concrete, double width, double side_cover,
+                                double height) {
     mander_curves k;
-    const double b = geometry.width;
-    const double c = geometry.side_cover;
+    const double b = width;
+    const double c = side_cover;
     const double fc = concrete.strength;
     const double ec = concrete.modulus;
     const double ft = concrete.tensile_strength;
@@ -31,7 +28,7 @@ mander_curves mander_curves_for(const concrete_props& concrete, const section_ge
 
     // Bounds under which nothing below can fault, with room to spare: realistic sections
     // (fc up to about 90 MPa, K from 0.85) are far inside them.
-    if (!(within(b, 1e-3, 1e10) && within(c, -1e10, 1e10) && within(geometry.height, -1e10, 1e10) &&
+    if (!(within(b, 1e-3, 1e10) && within(c, -1e10, 1e10) && within(height, -1e10, 1e10) &&
           within(fc, 1, 1e10) && within(ec, 1, 1e10) && within(ft, -1e10, -1e-10) &&
           within(confinement, 1e-10, 1e6) && within(eps_c0, 1e-6, 1))) {
         return k;
@@ -52,7 +49,7 @@ mander_curves mander_curves_for(const concrete_props& concrete, const section_ge
     if (!(k.r > 1 && k.r0 > 1)) return k;
 
     k.width = b;
-    k.half_height = geometry.height / 2;
+    k.half_height = height / 2;
     k.core_width = b - 2 * c;
     k.cover_width = 2 * c;
     k.eps_t = ft / ec;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "numerics/float_environment.hpp"
 #include "materials/concrete.hpp"
+#include "numerics/power.hpp"
 
 namespace mphi {
 
@@ -54,17 +54,15 @@ inline constexpr unsigned core_curve = 2;
 // The constants of one evaluation. The bounds are tested first (without raising any flag),
 // so forming the constants of an ordinary section cannot fault; for any other section
 // only `ordinary = false` is returned and nothing is computed.
-mander_curves mander_curves_for(const concrete_props& concrete, const section_geometry& geometry);
+// width b, side cover c and height h of the section, mm.
+mander_curves mander_curves_for(const concrete_props& concrete, double width, double side_cover,
+                                double height);
 
 // A compressed strain for which the shortcuts hold: +0 up to the quiet limit. (-0 is left
 // to concrete_stress: a power of -0 may keep its sign.)
 inline bool quiet_compression(double strain, const mander_curves& k) {
     return strain > 0.0 ? strain <= k.quiet_strain_limit
                         : strain == 0.0 && !std::signbit(strain);
-}
-
-inline bool in_core_band(double z, const section_geometry& geometry) {
-    return geometry.depth_top_row <= z && z <= geometry.depth_bottom_row;
 }
 
 // Stress and tangent of one Mander curve, with the operations and operand order of
@@ -151,29 +149,6 @@ inline double tension_concrete_stress(double strain, bool band, const mander_cur
     const double stress = (cover_width * es + core_width * es) / k.width;
     state = {2.0, strain, stress, band ? k.tension_tangent_band : k.tension_tangent_outside};
     return stress;
-}
-
-// concrete_stress for a strip of an ordinary section, to the last bit and fault for fault.
-// A cracked strip has stress (cover width * 0 + core width * 0) / b = +0: b > 0, and of
-// two widths that add up to b at least one is positive and gives +0, which absorbs the
-// other's +0 or -0. Quiet compression and tension cannot fault. Any other compressed strain
-// (-0, or far beyond the peak, where a power may overflow) is passed to concrete_stress
-// itself, which then forms the constants again (the same bits, no fault) and faults
-// exactly where it always did.
-inline double concrete_stress_in_section(double strain, const mander_curves& k,
-                                         const concrete_props& concrete, material_state& state,
-                                         const section_geometry& geometry, double fiber_y) {
-    if (strain <= k.eps_t) {
-        state = {3.0, strain, 0.0, 0.0};
-        return 0.0;
-    }
-    // With |h| <= 1e10 the depth of the strip centre cannot overflow.
-    const bool band = in_core_band(k.half_height - fiber_y, geometry);
-    if (strain < 0.0) return tension_concrete_stress(strain, band, k, state);
-    if (!quiet_compression(strain, k)) {
-        return concrete_stress(strain, concrete, state, geometry, fiber_y);
-    }
-    return quiet_concrete_stress(strain, band ? k.band_curves : cover_curve, k, state);
 }
 
 }  // namespace mphi

@@ -2,14 +2,34 @@
 
 #include <emmintrin.h>
 
+#include "numerics/float_faults.hpp"
+#include "numerics/stepwise.hpp"
+
 namespace mphi {
 
-strip_ordinates strip_y_for_height(double height) {
+namespace {
+
+template <class number>
+strip_ordinates strip_y_for(number height) {
     strip_ordinates y{};
-    const double half = height / 2;
-    const double strip_depth = height / n_fibers;
+    const number half = height / 2;
+    const number strip_depth = height / n_fibers;
     for (int i = 1; i <= n_fibers; ++i) {
-        y[static_cast<std::size_t>(i - 1)] = half - ((i - 1) + 0.5) * strip_depth;
+        const number offset = number((i - 1) + 0.5) * strip_depth;
+        y[static_cast<std::size_t>(i - 1)] = value_of(half - offset);
+    }
+    return y;
+}
+
+}  // namespace
+
+// Formed plainly; only where that raised a flag again step by step, to name the fault.
+strip_ordinates strip_y_for_height(double height) {
+    strip_ordinates y = strip_y_for(height);
+    results_ready(&y);
+    if (first_fault() == fault_kind::none && fault_flags_raised()) {
+        clear_fault_flags();
+        y = strip_y_for(stepwise(height));
     }
     return y;
 }
@@ -24,7 +44,8 @@ void place_bar_rows(section_geometry& geometry, std::span<const double> row_area
     for (int j = 2; j <= m - 1; ++j) {
         inner_row& row = geometry.inner_rows[static_cast<std::size_t>(j - 2)];
         row.area = row_areas[static_cast<std::size_t>(j - 1)];
-        row.depth = d_top + ((j - 1) * (d - d_top)) / (m - 1);
+        const double spread = checked((j - 1) * checked(d - d_top));
+        row.depth = checked(d_top + checked(spread / (m - 1)));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "materials/material_state.hpp"
+
 namespace mphi {
 
 // Units throughout: mm, mm², N, MPa, N·mm, 1/mm. Strain, stress and axial force are
@@ -9,20 +11,6 @@ namespace mphi {
 
 inline constexpr int n_fibers = 300;  // horizontal concrete strips
 inline constexpr int n_bars = 10;     // bar rows held in the bar tables
-
-struct concrete_props {
-    double peak_strain;        // strain at the peak of unconfined concrete (0.002 in single precision)
-    double strength;           // fc, MPa
-    double modulus;            // Ec = 5000 fc^0.5, MPa
-    double tensile_strength;   // -(0.36 (fc - 8)^(2/3)), MPa, negative
-    double confinement_ratio;  // K = confined strength / fc
-};
-
-struct steel_props {
-    double modulus;         // Es = 205000 MPa
-    double yield_strain;    // fy / Es in single precision
-    double yield_strength;  // fy in single precision, MPa
-};
 
 struct inner_row {
     double area;   // mm²
@@ -38,14 +26,6 @@ struct section_geometry {
     double area_top_row;      // last listed row area
     double side_cover;        // each side face to the edge of the confined core
     std::array<inner_row, 8> inner_rows;  // bar rows 3 ... 10, from the top down
-};
-
-// State of one strip or bar row.
-struct material_state {
-    double code;     // 0 not yet evaluated, 1 compression, 2 tension, 3 cracked
-    double strain;
-    double stress;   // MPa
-    double tangent;  // MPa
 };
 
 using fiber_table = std::array<material_state, n_fibers>;

@@ -1,49 +1,102 @@
 #include "section/section_response.hpp"
 
-#include <emmintrin.h>
-
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "numerics/float_environment.hpp"
-#include "materials/concrete.hpp"
 #include "materials/concrete_constants.hpp"
 #include "materials/steel.hpp"
+#include "numerics/stepwise.hpp"
+#include "section/strip_concrete.hpp"
 #include "section/strip_runs.hpp"
 
 namespace mphi {
+namespace {
+
+// Bars are evaluated bottom row first, then the top row, then the inner rows; their sums
+// follow the strips'.
+template <class number>
+void add_bar_rows(number ref_strain, number curvature, const section_model& model,
+                  bar_table& bar_states, number& n, number& m) {
+    const section_geometry& g = model.geometry;
+    const number h = g.height;
+    std::array<number, n_bars + 1> sigma;  // rows 1 ... n_bars; element 0 is not used
+    const number bottom_arm = number(g.depth_bottom_row) - h / 2;
+    sigma[2] = steel_stress(ref_strain - bottom_arm * curvature, model.steel, bar_states[1]);
+    const number top_arm = h / 2 - g.depth_top_row;
+    sigma[1] = steel_stress(top_arm * curvature + ref_strain, model.steel, bar_states[0]);
+    for (int k = 3; k <= n_bars; ++k) {
+        const number arm = h / 2 - bar_row_depth(g, k);
+        sigma[k] = steel_stress(arm * curvature + ref_strain, model.steel,
+                                bar_states[static_cast<std::size_t>(k - 1)]);
+    }
+
+    const number top_force = sigma[1] * g.area_top_row;
+    const number bottom_force = sigma[2] * g.area_bottom_row;
+    n = n + (top_force + bottom_force);
+    const number top_moment = ((h / 2 - g.depth_top_row) * sigma[1]) * g.area_top_row;
+    const number bottom_moment = ((h / 2 - g.depth_bottom_row) * sigma[2]) * g.area_bottom_row;
+    m = m + (top_moment + bottom_moment);
+    for (int k = 3; k <= n_bars; ++k) {
+        const number area = bar_row_area(g, k);
+        n = n + area * sigma[k];
+        const number arm_area = (h / 2 - bar_row_depth(g, k)) * area;
+        m = m + arm_area * sigma[k];
+    }
+}
+
+}  // namespace
+
+template <class number>
+section_forces_of<number> plain_section_response(number ref_strain, number curvature,
+                                                 const section_model& model,
+                                                 fiber_table& fiber_states, bar_table& bar_states) {
+    const section_geometry& g = model.geometry;
+    const number h = g.height;
+    const number b = g.width;
+    number n = 0.0;
+    number m = 0.0;
+    // The sums run top to bottom, strip by strip, then the bars: the order fixes the rounding.
+    for (int i = 0; i < n_fibers; ++i) {
+        const number y = model.strip_y[static_cast<std::size_t>(i)];
+        const number strain = y * curvature + ref_strain;
+        const number stress = strip_concrete_stress(
+            strain, model.concrete, fiber_states[static_cast<std::size_t>(i)], g, y);
+        // The strip force is formed once: the moment used to repeat the same operations.
+        const number force = ((stress * h) * b) / n_fibers;
+        n = n + force;
+        m = m + force * y;
+    }
+    add_bar_rows(ref_strain, curvature, model, bar_states, n, m);
+    return {m, n};
+}
+
+template section_forces_of<double> plain_section_response<double>(double, double,
+                                                                  const section_model&,
+                                                                  fiber_table&, bar_table&);
+template section_forces_of<stepwise> plain_section_response<stepwise>(stepwise, stepwise,
+                                                                      const section_model&,
+                                                                      fiber_table&, bar_table&);
 
 section_forces section_response(double ref_strain, double curvature, const section_model& model,
                                 fiber_table& fiber_states, bar_table& bar_states) {
     const section_geometry& g = model.geometry;
+    // The constants of the concrete law, once for all strips (see concrete_constants.hpp).
+    const mander_curves curves = mander_curves_for(model.concrete, g.width, g.side_cover, g.height);
+    if (!curves.ordinary) {
+        return plain_section_response(ref_strain, curvature, model, fiber_states, bar_states);
+    }
+
     const double h = g.height;
     const double b = g.width;
     double n = 0.0;
     double m = 0.0;
-
-    // The constants of the concrete law, once for all strips (see mander_curves.hpp).
-    const mander_curves curves = mander_curves_for(model.concrete, g);
-
-    // The sums run top to bottom, strip by strip, then the bars: the order fixes the rounding.
-    //
-    // An ordinary section first takes its strips by runs of one kind (see quiet_strips), with
-    // the traps held: strains are formed ahead of the sums, which is the only change of
-    // order, and no law shortcut can fault. If that raised no invalid operation, division
-    // by zero or overflow, its results are those of the usual order to the last bit.
-    // Otherwise (or when a strip needs the full law) the strips are evaluated again one by
-    // one with the traps on, which rewrites every state and faults exactly where it always
-    // did.
-    bool strips_done = false;
-    if (curves.ordinary && (_mm_getcsr() & sse_fault_flags) == 0) {
-        const unsigned held = hold_sse_traps();
-        const bool quiet = quiet_strips(ref_strain, curvature, model, curves, fiber_states, n, m);
-        const bool raised = release_sse_traps(held);
-        strips_done = quiet && !raised;
-        if (!strips_done) n = m = 0.0;
-    }
-    if (strips_done) {
-    } else if (curves.ordinary) {
+    // An ordinary section first takes its strips by runs of one kind (see quiet_strips):
+    // strains are formed ahead of the sums, which is the only change of order, and no law
+    // shortcut can fault. When a strip needs the full law, the strips are evaluated one by
+    // one instead, which rewrites every state.
+    if (!quiet_strips(ref_strain, curvature, model, curves, fiber_states, n, m)) {
+        n = m = 0.0;
         for (int i = 0; i < n_fibers; ++i) {
             const double y = model.strip_y[static_cast<std::size_t>(i)];
             const double strain = y * curvature + ref_strain;
@@ -55,43 +108,33 @@ section_forces section_response(double ref_strain, double curvature, const secti
             // start at +0, and a sum is -0 only when both terms are): adding them changes
             // nothing. An infinite strain keeps the sums and so the fault 0 * inf.
             if (strain <= curves.eps_t && strain >= -std::numeric_limits<double>::max()) continue;
-            // The strip force is formed once: the moment used to repeat the same operations.
-            const double force = ((stress * h) * b) / n_fibers;
-            n = n + force;
-            m = m + force * y;
-        }
-    } else {
-        for (int i = 0; i < n_fibers; ++i) {
-            const double y = model.strip_y[static_cast<std::size_t>(i)];
-            const double strain = y * curvature + ref_strain;
-            const double stress = concrete_stress(strain, model.concrete,
-                                                  fiber_states[static_cast<std::size_t>(i)], g, y);
             const double force = ((stress * h) * b) / n_fibers;
             n = n + force;
             m = m + force * y;
         }
     }
-
-    // Bars are evaluated bottom row first, then the top row, then the inner rows.
-    std::array<double, n_bars + 1> sigma;  // rows 1 ... n_bars; element 0 is not used
-    sigma[2] = steel_stress(ref_strain - (g.depth_bottom_row - h / 2) * curvature, model.steel,
-                            bar_states[1]);
-    sigma[1] = steel_stress((h / 2 - g.depth_top_row) * curvature + ref_strain, model.steel,
-                            bar_states[0]);
-    for (int k = 3; k <= n_bars; ++k) {
-        sigma[k] = steel_stress((h / 2 - bar_row_depth(g, k)) * curvature + ref_strain, model.steel,
-                                bar_states[static_cast<std::size_t>(k - 1)]);
-    }
-
-    n = n + (sigma[1] * g.area_top_row + sigma[2] * g.area_bottom_row);
-    m = m + (((h / 2 - g.depth_top_row) * sigma[1]) * g.area_top_row +
-             ((h / 2 - g.depth_bottom_row) * sigma[2]) * g.area_bottom_row);
-    for (int k = 3; k <= n_bars; ++k) {
-        const double area = bar_row_area(g, k);
-        n = n + area * sigma[k];
-        m = m + ((h / 2 - bar_row_depth(g, k)) * area) * sigma[k];
-    }
+    add_bar_rows(ref_strain, curvature, model, bar_states, n, m);
     return {m, n};
+}
+
+section_evaluation checked_section_response(double ref_strain, double curvature,
+                                            const section_model& model, fiber_table& fiber_states,
+                                            bar_table& bar_states) {
+    if (first_fault() != fault_kind::none) return {{NAN, NAN}, first_fault()};
+    const bar_table bars_before = bar_states;
+    section_evaluation result{section_response(ref_strain, curvature, model, fiber_states,
+                                               bar_states),
+                              fault_kind::none};
+    results_ready(&result);
+    if (!fault_flags_raised()) return result;
+
+    clear_fault_flags();
+    bar_states = bars_before;
+    const section_forces_of<stepwise> replay =
+        plain_section_response<stepwise>(ref_strain, curvature, model, fiber_states, bar_states);
+    result.forces = {replay.moment.value(), replay.axial.value()};
+    result.fault = first_fault();
+    return result;
 }
 
 }  // namespace mphi

@@ -4,50 +4,65 @@
 
 #include <cmath>
 
-#include "numerics/float_environment.hpp"
 #include "materials/concrete_constants.hpp"
+#include "numerics/power.hpp"
+#include "numerics/stepwise.hpp"
 
 namespace mphi {
 
-section_stiffness_matrix section_stiffness(const section_geometry& g,
-                                           const strip_ordinates& strip_y,
-                                           const fiber_table& fiber_states_trial,
-                                           const bar_table& bar_states_trial) {
-    const double h = g.height;
-    const double b = g.width;
+template <class number>
+section_stiffness_matrix_of<number> section_stiffness(const section_geometry& g,
+                                                      const strip_ordinates& strip_y,
+                                                      const fiber_table& fiber_states_trial,
+                                                      const bar_table& bar_states_trial) {
+    const number h = g.height;
+    const number b = g.width;
     auto strip_term = [&](int i) {
-        return ((fiber_states_trial[static_cast<std::size_t>(i)].tangent * h) * b) / n_fibers;
+        const number tangent = fiber_states_trial[static_cast<std::size_t>(i)].tangent;
+        return ((tangent * h) * b) / n_fibers;
     };
     auto bar_tangent = [&](int row) {
-        return bar_states_trial[static_cast<std::size_t>(row - 1)].tangent;
+        return number(bar_states_trial[static_cast<std::size_t>(row - 1)].tangent);
     };
     auto arm = [&](int row) { return h / 2 - bar_row_depth(g, row); };
+    auto y = [&](int i) { return number(strip_y[static_cast<std::size_t>(i)]); };
 
     // Each sum takes the strips top to bottom, then bar rows 1 (top), 2 (bottom), 3 ... 10.
-    double k_axial = 0.0;
+    number k_axial = 0.0;
     for (int i = 0; i < n_fibers; ++i) k_axial = k_axial + strip_term(i);
     for (int row = 1; row <= n_bars; ++row) {
         k_axial = k_axial + bar_tangent(row) * bar_row_area(g, row);
     }
 
-    double k_flexural = 0.0;
+    number k_flexural = 0.0;
     for (int i = 0; i < n_fibers; ++i) {
-        k_flexural = k_flexural + strip_term(i) * power(strip_y[static_cast<std::size_t>(i)], 2.0);
+        const number term = strip_term(i);
+        k_flexural = k_flexural + term * power(y(i), number(2.0));
     }
     for (int row = 1; row <= n_bars; ++row) {
-        k_flexural = k_flexural + power(arm(row), 2.0) * bar_tangent(row) * bar_row_area(g, row);
+        const number arm_squared = power(arm(row), number(2.0));
+        k_flexural = k_flexural + arm_squared * bar_tangent(row) * bar_row_area(g, row);
     }
 
-    double k_coupling = 0.0;
+    number k_coupling = 0.0;
     for (int i = 0; i < n_fibers; ++i) {
-        k_coupling = k_coupling + strip_term(i) * strip_y[static_cast<std::size_t>(i)];
+        const number term = strip_term(i);
+        k_coupling = k_coupling + term * y(i);
     }
     for (int row = 1; row <= n_bars; ++row) {
-        k_coupling = k_coupling + arm(row) * bar_tangent(row) * bar_row_area(g, row);
+        const number row_arm = arm(row);
+        k_coupling = k_coupling + row_arm * bar_tangent(row) * bar_row_area(g, row);
     }
 
     return {k_axial, k_coupling, k_flexural};
 }
+
+template section_stiffness_matrix_of<double> section_stiffness<double>(const section_geometry&,
+                                                                       const strip_ordinates&,
+                                                                       const fiber_table&,
+                                                                       const bar_table&);
+template section_stiffness_matrix_of<stepwise> section_stiffness<stepwise>(
+    const section_geometry&, const strip_ordinates&, const fiber_table&, const bar_table&);
 
 double section_axial_stiffness(const section_geometry& g, const fiber_table& fiber_states_trial,
                                const bar_table& bar_states_trial) {
@@ -92,7 +107,8 @@ bool within(double v, double bound) { return std::islessequal(std::fabs(v), boun
 // or of the bar terms (arm^2 tangent area below 1e150), stay far from the double range;
 // nor can y^2 or arm^2 overflow.
 bool stiffness_sums_cannot_fault(const section_model& model) {
-    if (!mander_curves_for(model.concrete, model.geometry).ordinary) return false;
+    const section_geometry& g = model.geometry;
+    if (!mander_curves_for(model.concrete, g.width, g.side_cover, g.height).ordinary) return false;
     // The ordinates are monotonic: the end strips have the largest magnitudes.
     if (!within(model.strip_y.front(), 1e100) || !within(model.strip_y.back(), 1e100)) return false;
     for (int row = 1; row <= n_bars; ++row) {
@@ -115,6 +131,29 @@ double section_axial_stiffness_checked(const section_model& model,
         }
     }
     return section_axial_stiffness(model.geometry, fiber_states_trial, bar_states_trial);
+}
+
+axial_stiffness_evaluation checked_axial_stiffness(const section_model& model,
+                                                   bool other_sums_cannot_fault,
+                                                   const fiber_table& fiber_states_trial,
+                                                   const bar_table& bar_states_trial) {
+    if (first_fault() != fault_kind::none) return {NAN, first_fault()};
+    axial_stiffness_evaluation result{
+        other_sums_cannot_fault
+            ? section_axial_stiffness_checked(model, fiber_states_trial, bar_states_trial)
+            : section_stiffness(model.geometry, model.strip_y, fiber_states_trial,
+                                bar_states_trial)
+                  .k_axial,
+        fault_kind::none};
+    results_ready(&result);
+    if (!fault_flags_raised()) return result;
+
+    clear_fault_flags();
+    result.k_axial = section_stiffness<stepwise>(model.geometry, model.strip_y, fiber_states_trial,
+                                                 bar_states_trial)
+                         .k_axial.value();
+    result.fault = first_fault();
+    return result;
 }
 
 }  // namespace mphi

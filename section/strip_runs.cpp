@@ -6,8 +6,8 @@
 #include <cmath>
 #include <span>
 
-#include "numerics/float_environment.hpp"
-#include "materials/concrete.hpp"
+#include "numerics/power.hpp"
+#include "section/strip_concrete.hpp"
 
 namespace mphi {
 namespace {
@@ -288,9 +288,8 @@ void compressed_strips(std::size_t first, std::size_t end, unsigned curves, cons
 // one run of consecutive strips, whose ends are found by bisection, starting from where
 // the straight-line profile puts them. Returns false when a strip needs the full law (a
 // compressed strain beyond the quiet range, or -0) or the profile is not finite; the
-// caller then evaluates the strips in the usual order instead. Nothing here reports: it
-// runs with the traps held, and the caller looks at the flags (an overflow of a strain is
-// one).
+// caller then evaluates the strips in the usual order instead. Nothing here reports: the
+// caller looks at the flags (an overflow of a strain is one).
 //
 // A cracked strip has stress +0 (see concrete_stress_in_section), so its force
 // ((0 h) b) / 300 and moment are +0 or -0 (h, b and y finite), and n and m are never -0

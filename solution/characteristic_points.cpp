@@ -12,13 +12,18 @@ double tied_curvature(fixed_point point, double eps0, const section_model& model
     const double h = model.geometry.height;
     switch (point) {
         case fixed_point::bottom_edge_cracking: {
-            const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
-            return (eps0 - eps_cr) / (h / 2);
+            const double eps_cr = checked(model.concrete.tensile_strength / model.concrete.modulus);
+            const double rise = checked(eps0 - eps_cr);
+            return checked(rise / checked(h / 2));
         }
-        case fixed_point::bottom_row_yield:
-            return (eps0 + model.steel.yield_strain) / (model.geometry.depth_bottom_row - h / 2);
-        case fixed_point::top_edge_peak:
-            return (model.concrete.peak_strain - eps0) / (h / 2);
+        case fixed_point::bottom_row_yield: {
+            const double rise = checked(eps0 + model.steel.yield_strain);
+            return checked(rise / checked(model.geometry.depth_bottom_row - checked(h / 2)));
+        }
+        case fixed_point::top_edge_peak: {
+            const double rise = checked(model.concrete.peak_strain - eps0);
+            return checked(rise / checked(h / 2));
+        }
     }
     return 0.0;
 }
@@ -43,9 +48,10 @@ public:
     double operator()(double strain) {
         curvature = tied_curvature(point_, strain, model_);
         restore_trial_bar_states(tables_);
-        forces = section_response(strain, curvature, model_, tables_.fiber_states_trial,
-                                  tables_.bar_states_trial);
-        return forces.axial - axial_load_;
+        forces = checked_section_response(strain, curvature, model_, tables_.fiber_states_trial,
+                                          tables_.bar_states_trial)
+                     .forces;
+        return checked(forces.axial - axial_load_);
     }
 
     double curvature = 0.0;
@@ -73,7 +79,10 @@ tied_search_outcome tied_search(fixed_point point, double axial_load, double tol
     // The step rules only look at the residual's sign changes and magnitude.
     tied_evaluation evaluate(point, axial_load, model, tables);
     double r = evaluate(eps0);
-    double step = step_fraction * std::fabs(eps0);
+    if (first_fault() != fault_kind::none) {
+        return {{evaluate.forces.moment, eps0, evaluate.curvature, search_status::fault, -r}, true};
+    }
+    double step = checked(step_fraction * std::fabs(eps0));
     if (step < smallest_step) step = smallest_step;
     const search_status status = stepping_search(eps0, step, r, tol_n, evaluate);
     return {{evaluate.forces.moment, eps0, evaluate.curvature, status, -r}, true};
@@ -87,40 +96,42 @@ std::optional<characteristic_point> uncracked_branch_point(double axial_load, do
                                                            const section_model& model,
                                                            state_tables& tables) {
     const double tol_n = force_tolerance(axial_load, tolerance);
-    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
+    const double eps_cr = checked(model.concrete.tensile_strength / model.concrete.modulus);
     tied_evaluation evaluate(fixed_point::bottom_edge_cracking, axial_load, model, tables);
     auto point_at = [&](double e, double r, search_status status) {
+        if (first_fault() != fault_kind::none) status = search_status::fault;
         return characteristic_point{evaluate.forces.moment, e, evaluate.curvature, status, -r};
     };
+    auto faulted = [] { return first_fault() != fault_kind::none; };
 
-    double e_lo = eps_cr * 0.999999;
+    double e_lo = checked(eps_cr * 0.999999);
     double r = evaluate(e_lo);
-    if (std::fabs(r) <= tol_n) return point_at(e_lo, r, search_status::balanced);
+    if (faulted() || std::fabs(r) <= tol_n) return point_at(e_lo, r, search_status::balanced);
     // Even the least compressed state of the branch carries more compression than the
     // load: the tension cracks the section through by itself.
     if (r > tol_n) return std::nullopt;
 
     double e_hi = 0.0;
     r = evaluate(e_hi);
-    for (int widenings = 0; r < -tol_n; ++widenings) {
+    for (int widenings = 0; r < -tol_n && !faulted(); ++widenings) {
         if (widenings == max_bracket_expansions) {
             return point_at(e_hi, r, search_status::no_bracket);
         }
-        e_hi = e_hi + (e_hi - e_lo);
+        e_hi = checked(e_hi + checked(e_hi - e_lo));
         r = evaluate(e_hi);
     }
-    if (std::fabs(r) <= tol_n) return point_at(e_hi, r, search_status::balanced);
+    if (faulted() || std::fabs(r) <= tol_n) return point_at(e_hi, r, search_status::balanced);
 
     double e = e_hi;
     for (int evaluations = 0;; ++evaluations) {
         if (evaluations == max_search_steps) return point_at(e, r, search_status::step_limit);
-        const double middle = e_lo + (e_hi - e_lo) * 0.5;
+        const double middle = checked(e_lo + checked(checked(e_hi - e_lo) * 0.5));
         if (middle == e_lo || middle == e_hi) {
             return point_at(e, r, search_status::step_without_effect);
         }
         e = middle;
         r = evaluate(e);
-        if (std::fabs(r) <= tol_n) return point_at(e, r, search_status::balanced);
+        if (faulted() || std::fabs(r) <= tol_n) return point_at(e, r, search_status::balanced);
         if (r < 0) {
             e_lo = e;
         } else {
@@ -141,8 +152,8 @@ std::optional<characteristic_point> cracking_point(double axial_load, double tol
                                                    state_tables& tables) {
     const tied_search_outcome stepped =
         tied_search(fixed_point::bottom_edge_cracking, axial_load, tolerance, model, tables);
-    if (!stepped.started) return stepped.point;
-    const double eps_cr = model.concrete.tensile_strength / model.concrete.modulus;
+    if (!stepped.started || stepped.point.status == search_status::fault) return stepped.point;
+    const double eps_cr = checked(model.concrete.tensile_strength / model.concrete.modulus);
     if (stepped.point.status == search_status::balanced && stepped.point.ref_strain > eps_cr) {
         return stepped.point;
     }

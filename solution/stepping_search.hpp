@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numerics/float_faults.hpp"
+
 namespace mphi {
 
 // How a search for axial equilibrium ended.
@@ -10,6 +12,7 @@ enum class search_status {
     step_without_effect,  // eps0 + step == eps0: the search cannot move any more
     step_limit,           // max_search_steps steps without balance
     no_bracket,           // max_bracket_expansions widenings without a sign change
+    fault,                // a floating-point fault or a failed power ended it (first_fault)
 };
 
 inline constexpr int max_newton_updates = 100;
@@ -26,23 +29,25 @@ inline constexpr double smallest_step = static_cast<double>(1e-6f);
 // Steps eps0 until the residual is within tol_n: after a sign change the step reverses
 // and halves, after a growth of |r| (tested only without a sign change) it reverses and
 // grows by half, otherwise it stays. evaluate(eps0) returns the residual at eps0.
+// A fault recorded by an evaluation or by the search's own arithmetic ends it.
 template <class Evaluate>
 search_status stepping_search(double& eps0, double step, double& r, double tol_n,
                               Evaluate&& evaluate) {
     for (int steps = 0; std::fabs(r) > tol_n; ++steps) {
         if (steps == max_search_steps) return search_status::step_limit;
-        const double next = eps0 + step;
+        const double next = checked(eps0 + step);
         if (next == eps0) return search_status::step_without_effect;
         eps0 = next;
         const double previous_r = r;
         r = evaluate(eps0);
-        if (r * previous_r < 0) {
-            step = -0.5 * step;
+        if (first_fault() != fault_kind::none) return search_status::fault;
+        if (checked(r * previous_r) < 0) {
+            step = checked(-0.5 * step);
         } else if (std::fabs(r) > std::fabs(previous_r)) {
-            step = -1.5 * step;
+            step = checked(-1.5 * step);
         }
     }
-    return search_status::balanced;
+    return first_fault() == fault_kind::none ? search_status::balanced : search_status::fault;
 }
 
 }  // namespace mphi

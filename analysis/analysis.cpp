@@ -1,0 +1,23 @@
+#include "analysis/analysis_sequence.hpp"
+#include "analysis/model_setup.hpp"
+#include "analysis/mphi.hpp"
+#include "numerics/float_faults.hpp"
+
+namespace mphi {
+
+analysis_result analyse(const section_input& section) {
+    const analysis_float_environment environment;
+    forget_faults();
+    analysis_result result;
+    setup_outcome outcome = set_up_model(section);
+    if (outcome.error) {
+        result.error = outcome.error;
+    } else {
+        model_setup& s = outcome.setup;
+        run_analysis_sequence(s.axial_load, s.model, s.tables, result);
+    }
+    forget_faults();
+    return result;
+}
+
+}  // namespace mphi

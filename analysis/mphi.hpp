@@ -1,0 +1,112 @@
+#pragma once
+
+// mphi as a library: the moment-curvature response of a rectangular reinforced-concrete
+// section under a constant axial load, from zero curvature to first yield.
+//
+// Units: lengths mm, areas mm², stresses MPa, forces N (the axial load of the input in kN),
+// moments N·mm, curvature 1/mm. Strain, stress and axial force are positive in compression;
+// a positive moment compresses the top face. Moments are taken about mid-height.
+//
+// The analysis keeps no state between calls and none shared between threads: any number
+// of threads may analyse sections at once. It saves the calling thread's floating-point
+// environment (rounding, trap masks, flags) on entry and restores it on return.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mphi {
+
+// A section and its load, as the input file gives them, by name.
+struct section_input {
+    double axial_load = 0;    // kN, compression positive, tension negative
+    double fc = 0;            // MPa, compressive strength of unconfined concrete (at least 8)
+    double confinement = 0;   // K = confined strength / fc (1 for no confinement)
+    double fy = 0;            // MPa, yield strength of the reinforcing steel
+    double width = 0;         // b, mm
+    double height = 0;        // h, mm
+    double cover_bottom = 0;  // mm, bottom face to the centre of the bottom bar row
+    double cover_top = 0;     // mm, top face to the centre of the top bar row
+    double cover_side = 0;    // mm, each side face to the edge of the confined core
+    // mm², the steel area of each bar row in the file's order: the first is the bottom row,
+    // the last the top row, the rows between are placed from the top down, evenly spaced
+    // between the two. One area serves as both the top and the bottom row. 1 to 10 rows.
+    std::vector<double> bar_areas;
+    // Set by the input reader when the file's number of bar rows cannot be used (it is not
+    // 1 to 10 once rounded): why, as the error report says it, naming the record. The
+    // analysis then stops with F6601 where it checks the count, after the material
+    // properties are formed, exactly as the program does.
+    std::string bar_row_count_problem;
+};
+
+// Why an analysis or a reading stopped: the texts of the program's error report
+// "run-time error <letter><number>: <operation>(<file_name>)" (": MATH" when there is no
+// operation) and "- <message>".
+struct analysis_error {
+    char letter = 'M';      // 'F' for the input, 'M' for arithmetic and searches
+    int number = 0;         // e.g. 6300: no equilibrium; 6101, 6103, 6104: invalid operation,
+                            // division by zero, overflow; 6201-6203: a failed power
+    std::string operation;  // "READ" or "OPEN" for the input, empty for 'M'
+    std::string file_name;  // the input file, when the error names one
+    std::string message;
+};
+
+// One state of the section: a balanced strain profile eps0 + phi y.
+struct section_state {
+    double curvature = 0;   // phi, 1/mm
+    double moment = 0;      // N·mm
+    double ref_strain = 0;  // eps0, the strain at mid-height
+};
+
+enum class cracking_kind {
+    found,                       // the bottom face reaches the cracking strain ft/Ec
+    load_above_crack_limit,      // the load is too high for the section to crack before the
+                                 // top face reaches 0.002
+    cracked_through_by_tension,  // the axial tension alone cracks the section
+};
+
+struct cracking_result {
+    cracking_kind kind = cracking_kind::found;
+    section_state point;  // all 0 when there is no cracking point
+};
+
+enum class yield_limit {
+    bottom_bars_yield,     // load at most the balanced load: first yield of the bottom row
+    top_face_peak_strain,  // above it: the top face at the peak strain 0.002
+};
+
+struct yield_result {
+    yield_limit governs = yield_limit::bottom_bars_yield;
+    section_state point;
+};
+
+inline constexpr int n_curve_points = 13;
+
+// What an analysis computed, in the order of the program's records: the cracking point
+// (records 1 and 2 of "output.txt"), the yield point (records 3 and 4), then the curve
+// points ("mom_curv.txt"): zero curvature, half the cracking curvature, the cracking
+// curvature, nine points evenly between the cracking and the yield curvature, the yield
+// curvature. When the run stops, `error` says why and the rest holds exactly what was
+// computed before the stop.
+struct analysis_result {
+    std::optional<cracking_result> cracking;
+    std::optional<yield_result> yield;
+    std::vector<section_state> curve;  // n_curve_points when complete
+    std::optional<analysis_error> error;
+
+    bool complete() const { return !error; }
+};
+
+// Analyses the section: set-up (every single-precision rounding of the program, the bar
+// rows, the strips), the cracking and yield searches and the 13 curve points.
+analysis_result analyse(const section_input& section);
+
+// The numbers of an input file read as the program reads "input_2.txt": one number per
+// line, at most 20 (see the README for the forms). Either the section or the error.
+struct input_reading {
+    std::optional<section_input> section;
+    std::optional<analysis_error> error;
+};
+input_reading read_input(const std::string& path);
+
+}  // namespace mphi

@@ -1,0 +1,109 @@
+#include "fileio/input_reading.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+namespace mphi {
+namespace {
+
+std::string brief(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+analysis_error read_error(int number, const text_file& file, std::string message) {
+    return {'F', number, "READ", file.name, std::move(message)};
+}
+
+}  // namespace
+
+values_reading read_input_values(text_file& input) {
+    values_reading reading;
+    input_values& list = reading.input;
+    std::size_t position = 0;
+    while (!at_end_of_input(input)) {
+        double surplus = 0.0;
+        double& target = position < input_capacity ? list.values[position] : surplus;
+        const read_result result = read_next_value(input);
+        if (result.outcome == read_result::kind::fault) {
+            reading.error = read_error(result.fault_number, input, result.message);
+            return reading;
+        }
+        if (result.outcome == read_result::kind::value) target = result.value;
+        if (position < input_capacity) {
+            // A read consumes its record through the line end.
+            list.records[position] = input.reader.record - 1;
+        } else if (result.outcome == read_result::kind::value) {
+            reading.error = read_error(6600, input,
+                                       "record " + std::to_string(input.reader.record - 1) +
+                                           ": more than 20 numbers in the input file");
+            return reading;
+        }
+        ++position;
+    }
+    return reading;
+}
+
+double row_count(double position_10) { return std::round(position_10); }
+
+std::optional<std::string> row_count_problem(const input_values& input) {
+    const double read = input.values[9];
+    const double m = row_count(read);
+    if (m >= 1 && m <= 10) return std::nullopt;
+    const std::string where =
+        input.records[9] > 0 ? "record " + std::to_string(input.records[9]) + ": " : "";
+    const std::string what = input.records[9] > 0 ? "reads " + brief(read) : "is not given";
+    return where + "the number of bar rows " + what + "; it must be 1 to 10";
+}
+
+section_input section_of_values(const input_values& input) {
+    const auto& v = input.values;
+    section_input s;
+    s.axial_load = v[0];
+    s.fc = v[1];
+    s.confinement = v[2];
+    s.fy = v[3];
+    s.width = v[4];
+    s.height = v[5];
+    s.cover_bottom = v[6];
+    s.cover_top = v[7];
+    s.cover_side = v[8];
+    if (auto problem = row_count_problem(input)) {
+        s.bar_row_count_problem = *problem;
+    } else {
+        const auto m = static_cast<std::size_t>(row_count(v[9]));
+        s.bar_areas.assign(v.begin() + 10, v.begin() + 10 + static_cast<std::ptrdiff_t>(m));
+    }
+    return s;
+}
+
+input_reading read_section_input(text_file& input) {
+    values_reading reading = read_input_values(input);
+    if (reading.error) return {std::nullopt, reading.error};
+    return {section_of_values(reading.input), std::nullopt};
+}
+
+input_reading read_input(const std::string& path) {
+    // Read as the program reads its input, through a file of its own that no other
+    // reading shares; it is neither created nor written.
+    text_file file;
+    file.name = path;
+    do {
+        file.handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (file.handle < 0 && errno == EINTR);
+    if (file.handle < 0) {
+        const file_fault fault = open_fault(errno, path);
+        return {std::nullopt, analysis_error{'F', fault.number, fault.operation, fault.file_name,
+                                             fault.message}};
+    }
+    input_reading reading = read_section_input(file);
+    ::close(file.handle);
+    return reading;
+}
+
+}  // namespace mphi

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "analysis/mphi.hpp"
+#include "fileio/text_file.hpp"
+
+namespace mphi {
+
+inline constexpr std::size_t input_capacity = 20;
+
+// The numbers of the input file by position (1 ... 20 are elements 0 ... 19), 0 where
+// nothing was read, with the record (line) each one came from.
+struct input_values {
+    std::array<double, input_capacity> values{};
+    std::array<long, input_capacity> records{};
+};
+
+struct values_reading {
+    input_values input;
+    std::optional<analysis_error> error;  // a READ fault, or F6600
+};
+
+// Reads one number per record until the end of the file; a null value leaves its position
+// at 0. A number beyond the twentieth stops the reading (F6600) before anything is computed.
+values_reading read_input_values(text_file& input);
+
+// Position 10 rounded to the nearest whole number, halves away from zero.
+double row_count(double position_10);
+
+// Why the bar-row count cannot be used, or nothing when it lies in 1 ... 10.
+std::optional<std::string> row_count_problem(const input_values& input);
+
+// The section the positions give: load, fc, K, fy, b, h, bottom, top and side cover, the
+// number of rows m, then the m row areas. An unusable count is kept as the section's
+// bar_row_count_problem, for the analysis to report where the program checks it.
+section_input section_of_values(const input_values& input);
+
+// The input through an open file of the program (its name goes into the errors).
+input_reading read_section_input(text_file& input);
+
+}  // namespace mphi

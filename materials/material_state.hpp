@@ -1,0 +1,29 @@
+#pragma once
+
+namespace mphi {
+
+// Units throughout: mm, mm², N, MPa. Strain and stress are positive in compression.
+
+struct concrete_props {
+    double peak_strain;        // strain at the peak of unconfined concrete (0.002 in single precision)
+    double strength;           // fc, MPa
+    double modulus;            // Ec = 5000 fc^0.5, MPa
+    double tensile_strength;   // -(0.36 (fc - 8)^(2/3)), MPa, negative
+    double confinement_ratio;  // K = confined strength / fc
+};
+
+struct steel_props {
+    double modulus;         // Es = 205000 MPa
+    double yield_strain;    // fy / Es in single precision
+    double yield_strength;  // fy in single precision, MPa
+};
+
+// State of one strip or bar row.
+struct material_state {
+    double code;     // 0 not yet evaluated, 1 compression, 2 tension, 3 cracked
+    double strain;
+    double stress;   // MPa
+    double tangent;  // MPa
+};
+
+}  // namespace mphi

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "materials/material_state.hpp"
+
+namespace mphi {
+
+// The property records of the input. A fault (a failed power, an overflow of the single
+// precision) is left recorded (first_fault).
+//   Ec = 5000 fc^0.5, ft = -(0.36 (fc - 8)^(2/3)) with 0.36 and 2/3 in single precision,
+//   the peak strain 0.002 in single precision.
+concrete_props make_concrete_props(double strength, double confinement_ratio);
+//   fy in single precision, Es = 205000, the yield strain fy / Es in single precision.
+steel_props make_steel_props(double yield_strength);
+
+}  // namespace mphi
