@@ -192,7 +192,7 @@ std::string tension_cracking_table() {
 
 std::string cracked_through_table() {
     std::string t = header({"section", "tension", "N (kN)", "−ft A_tr (kN)", "−fy ΣAs (kN)",
-                            "records 1 and 2 of output.txt", "curvatures of points 1, 2, 3 (1/mm)",
+                            "cracking moment (kN·m), curvature (1/mm): records 1 and 2", "curvatures of points 1, 2, 3 (1/mm)",
                             "yield curvature (1/mm)", "points 3 … 13 rise", "run"});
     for (const cracked_through_row& r : cracked_through_rows()) {
         const replayed_run& run = r.run;
