@@ -1,6 +1,7 @@
 // The cracking and yield searches: the point each returns holds its fixed point at the
 // target strain, carries the applied load, belongs to the trial tables left behind and
-// leaves the committed tables alone; a load that cannot be carried ends the search.
+// leaves the committed tables alone; a load that cannot be carried ends the search. Under
+// axial tension the cracking point lies on the uncracked branch, or there is none.
 #include "solution/characteristic_points.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "solution/equilibrium.hpp"
@@ -16,6 +18,7 @@
 namespace mphi {
 namespace {
 
+using solution_testing::differing_rows;
 using solution_testing::expect_committed_unchanged;
 using solution_testing::expect_trial_state_of;
 using solution_testing::section_from_input;
@@ -166,6 +169,114 @@ TEST(tied_curvature, follows_each_rule_as_computed) {
             EXPECT_EQ(cracking > 0, e > eps_cr);
             EXPECT_EQ(steel > 0, e > -eps_y);
             EXPECT_EQ(concrete > 0, e < eps_c0);
+        }
+    }
+}
+
+// What the cracking search does under a tension: keep the stepping search's point where it
+// ends balanced above the cracking strain; find the point on the uncracked branch where the
+// stepping search settles on the branch where every strip is cracked; find none where even
+// the uncracked section at the cracking strain carries less tension than the load.
+enum class cracking_under_tension { stepped_point_kept, uncracked_branch_point, no_point };
+
+model_setup tie_beam(double load_kn) {
+    return section_from_input({load_kn, 30, 1.0, 500, 300, 500, 50, 50, 40, 2, 1257, 402});
+}
+
+model_setup wall_200x1500(double load_kn) {
+    return section_from_input({load_kn, 30, 1.0, 500, 200, 1500, 50, 50, 40, 10, 804, 157, 157,
+                               157, 157, 157, 157, 157, 157, 804});
+}
+
+// The tie beam under a share of |ft| A_tr, A_tr = b h + (Es/Ec) ΣAs: the tension that its
+// uncracked section carries with every fibre at the cracking strain.
+model_setup tie_beam_at_share_of_uncracked_capacity(double share) {
+    model_setup s = tie_beam(0);
+    const double transformed_area =
+        300.0 * 500.0 + s.model.steel.modulus / s.model.concrete.modulus * (1257.0 + 402.0);
+    s.axial_load = share * s.model.concrete.tensile_strength * transformed_area;
+    return s;
+}
+
+struct tension_case {
+    const char* name;
+    model_setup (*build)();
+    cracking_under_tension expected;
+};
+
+const tension_case tension_cases[] = {
+    {"tie beam, -45 kN", [] { return tie_beam(-45); }, cracking_under_tension::stepped_point_kept},
+    {"wall, -90 kN", [] { return wall_200x1500(-90); }, cracking_under_tension::stepped_point_kept},
+    {"tie beam, -300 kN", [] { return tie_beam(-300); },
+     cracking_under_tension::uncracked_branch_point},
+    {"column 500x500, -500 kN",
+     [] {
+         return section_from_input({-500, 30, 1.0, 500, 500, 500, 50, 50, 40, 3, 1473, 982, 1473});
+     },
+     cracking_under_tension::uncracked_branch_point},
+    // Top face in tension too: no compression zone left.
+    {"wall, -800 kN", [] { return wall_200x1500(-800); },
+     cracking_under_tension::uncracked_branch_point},
+    {"tie beam, 0.999 ft A_tr", [] { return tie_beam_at_share_of_uncracked_capacity(0.999); },
+     cracking_under_tension::uncracked_branch_point},
+    {"tie beam, 1.001 ft A_tr", [] { return tie_beam_at_share_of_uncracked_capacity(1.001); },
+     cracking_under_tension::no_point},
+    // The reference run column-cracked-through-by-tension.
+    {"column 400x400, -600 kN",
+     [] {
+         return section_from_input({-600, 30, 1.0, 500, 400, 400, 50, 50, 40, 3, 942, 628, 942});
+     },
+     cracking_under_tension::no_point},
+};
+
+TEST(cracking_point, under_tension_lies_on_the_uncracked_branch_or_there_is_none) {
+    for (const tension_case& c : tension_cases) {
+        SCOPED_TRACE(c.name);
+        model_setup s = c.build();
+        mphi::classify_load(s.axial_load, s.model, s.tables);
+        const state_tables before = s.tables;
+        const double eps_cr = s.model.concrete.tensile_strength / s.model.concrete.modulus;
+        const double tol_n = force_tolerance(s.axial_load, single_tolerance);
+
+        state_tables stepped_tables = s.tables;
+        const characteristic_point stepped =
+            fixed_point_search(fixed_point::bottom_edge_cracking, s.axial_load, single_tolerance,
+                               s.model, stepped_tables);
+        // Each case takes the path it is listed for.
+        const bool stepped_above_cracking =
+            stepped.status == search_status::balanced && stepped.ref_strain > eps_cr;
+        ASSERT_EQ(stepped_above_cracking, c.expected == cracking_under_tension::stepped_point_kept);
+
+        const std::optional<characteristic_point> found =
+            cracking_point(s.axial_load, single_tolerance, s.model, s.tables);
+        expect_committed_unchanged(before, s.tables);
+        if (c.expected == cracking_under_tension::no_point) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        const characteristic_point& p = *found;
+        ASSERT_EQ(p.status, search_status::balanced);
+        EXPECT_GT(p.ref_strain, eps_cr);
+        EXPECT_GT(p.curvature, 0.0);
+        EXPECT_EQ(p.curvature,
+                  tied_curvature(fixed_point::bottom_edge_cracking, p.ref_strain, s.model));
+        const section_forces forces =
+            expect_trial_state_of(p.ref_strain, p.curvature, s.model, s.tables);
+        EXPECT_LE(std::fabs(forces.axial - s.axial_load), tol_n);
+        EXPECT_EQ(p.moment, forces.moment);
+        EXPECT_EQ(p.residual, s.axial_load - forces.axial);
+
+        if (c.expected == cracking_under_tension::stepped_point_kept) {
+            // The stepping search's point and its trial states, to the last bit.
+            EXPECT_TRUE(solution_testing::same_bits(p.moment, stepped.moment));
+            EXPECT_TRUE(solution_testing::same_bits(p.ref_strain, stepped.ref_strain));
+            EXPECT_TRUE(solution_testing::same_bits(p.curvature, stepped.curvature));
+            EXPECT_TRUE(solution_testing::same_bits(p.residual, stepped.residual));
+            EXPECT_EQ(differing_rows(s.tables.fiber_states_trial,
+                                     stepped_tables.fiber_states_trial), "");
+            EXPECT_EQ(differing_rows(s.tables.bar_states_trial, stepped_tables.bar_states_trial),
+                      "");
         }
     }
 }

@@ -45,6 +45,10 @@ std::string g3(double v) { return format("%.3g", v); }
 
 // Each check runs once; the summary reads the same rows as the tables.
 const std::vector<cracking_row>& cracking() { static const auto rows = cracking_rows(); return rows; }
+const std::vector<cracking_row>& tension_cracking() {
+    static const auto rows = tension_cracking_rows();
+    return rows;
+}
 const std::vector<elastic_start_row>& elastic_start() {
     static const auto rows = elastic_start_rows();
     return rows;
@@ -157,25 +161,52 @@ std::string load_range_table() {
     }
     t += "\n";
     t += header({"section", "steel tension capacity −fy ΣAs (kN)",
-                 "complete runs within 20 N of it (kN)", "largest N with the top face at 0.002 (kN)",
+                 "most tensile complete run, 1 N steps within 20 N of it (kN)", "beyond it by (N)",
+                 "tol_N there (N)", "largest N with the top face at 0.002 (kN)",
                  "largest N at the curvature 0.002/(h/2) (kN)"});
     for (const load_range& r : ranges) {
+        const bool found = r.most_tensile_complete != 0.0;
         t += row({r.section, format("%.3f", r.steel_tension_capacity),
-                  r.island_first == 0.0 ? "none"
-                                        : format("%.3f", r.island_first) + " … " + format("%.3f", r.island_last),
-                  format("%.1f", r.squash_with_top_at_peak), format("%.1f", r.largest_at_start_curvature)});
+                  found ? format("%.3f", r.most_tensile_complete) : "none",
+                  found ? format("%.0f", 1000 * (r.steel_tension_capacity - r.most_tensile_complete)) : "–",
+                  format("%.2f", r.tol_n_at_capacity), format("%.1f", r.squash_with_top_at_peak),
+                  format("%.1f", r.largest_at_start_curvature)});
     }
     return t;
 }
 
-std::string negative_cracking_table() {
-    std::string t = header({"section", "tension ft A_tr (kN)", "last positive cracking curvature (kN)",
-                            "first negative (kN)", "as a share of ft A_tr"});
-    for (const section_input& s : checked_sections()) {
-        const negative_cracking_onset o = negative_cracking_load(s, 0.01);
-        t += row({o.section, format("%.1f", o.tension_capacity_of_concrete), format("%.2f", o.last_positive),
-                  format("%.2f", o.first_negative),
-                  format("%.3f", o.first_negative / o.tension_capacity_of_concrete)});
+std::string tension_cracking_table() {
+    std::string t = header({"section", "tension", "N (kN)", "M_cr theory (kN·m)", "mphi (kN·m)", "difference",
+                            "allowed", "φ_cr theory (1/mm)", "mphi (1/mm)", "difference", "allowed",
+                            "top strain", "curvatures rise from point 1 to 13"});
+    for (const cracking_row& r : tension_cracking()) {
+        t += row({r.section, r.load_case, kn(r.axial_load), knm(r.theory.moment), knm(r.mphi_moment),
+                  percent(r.mphi_moment - r.theory.moment, r.theory.moment), within(r.bound, r.theory.moment),
+                  sci(r.theory.curvature), sci(r.mphi_curvature),
+                  percent(r.mphi_curvature - r.theory.curvature, r.theory.curvature),
+                  within(r.curvature_bound, r.theory.curvature), sci(r.top_strain),
+                  r.curvatures_rise ? "yes" : "no"});
+    }
+    return t;
+}
+
+std::string cracked_through_table() {
+    std::string t = header({"section", "tension", "N (kN)", "−ft A_tr (kN)", "−fy ΣAs (kN)",
+                            "cracking moment (kN·m), curvature (1/mm): records 1 and 2", "curvatures of points 1, 2, 3 (1/mm)",
+                            "yield curvature (1/mm)", "points 3 … 13 rise", "run"});
+    for (const cracked_through_row& r : cracked_through_rows()) {
+        const replayed_run& run = r.run;
+        std::string first_three;
+        bool rise = run.points.size() == 13;
+        for (std::size_t i = 0; i < run.points.size(); ++i) {
+            if (i < 3) first_three += (i ? ", " : "") + format("%g", run.points[i].curvature);
+            if (i > 2 && !(run.points[i].curvature > run.points[i - 1].curvature)) rise = false;
+        }
+        t += row({r.section, r.load_case, kn(r.axial_load), kn(r.concrete_tension_capacity),
+                  kn(r.steel_tension_capacity),
+                  format("%g", run.cracking.moment / 1e6) + ", " + format("%g", run.cracking.curvature), first_three,
+                  sci(run.yield.curvature), rise ? "yes" : "no",
+                  run.stopped_at ? "M6300 at the " + *run.stopped_at : "complete"});
     }
     return t;
 }
@@ -185,9 +216,9 @@ std::string stepping_backwards_table() {
                               {0, 30, 1.2, 413.7, 300, 500, 40, 40, 35, 2, 50, 50}};
     std::string t = header({"case", "cracking curvature (1/mm)", "yield curvature (1/mm)",
                             "curvatures of points 1 … 13 (1/mm)"});
-    for (const section_input& s : {with_load(checked_sections()[0], -200, "under −200 kN"),
-                                   with_load(light, -40, "under −40 kN"),
-                                   with_load(checked_sections()[0], 5200, "under 5200 kN")}) {
+    for (const section_input& s : {with_load(light, -40, "under −40 kN"),
+                                   with_load(checked_sections()[0], 5200, "under 5200 kN"),
+                                   with_load(checked_sections()[1], -1600, "under −1600 kN = −fy ΣAs")}) {
         const replayed_run run = replay_analysis(s);
         std::string list;
         for (const curve_point& p : run.points) list += (list.empty() ? "" : ", ") + format("%.3g", p.curvature);
@@ -249,6 +280,19 @@ std::string summary_table() {
                   fine_percent(worst_exact->mphi_moment - worst_exact->exact_moment, worst_exact->exact_moment),
                   worst_exact->section + ", " + worst_exact->load_case,
                   fine_within(worst_exact->strip_bound, worst_exact->exact_moment)});
+    }
+    {
+        const cracking_row* worst = nullptr;
+        for (const cracking_row& r : tension_cracking()) {
+            if (!worst || std::fabs(r.mphi_moment / r.theory.moment - 1) >
+                              std::fabs(worst->mphi_moment / worst->theory.moment - 1)) {
+                worst = &r;
+            }
+        }
+        t += row({"cracking moment under tension against the transformed section",
+                  std::to_string(tension_cracking().size()),
+                  percent(worst->mphi_moment - worst->theory.moment, worst->theory.moment),
+                  worst->section + ", " + worst->load_case, within(worst->bound, worst->theory.moment)});
     }
     {
         const elastic_start_row* worst_m = nullptr;
@@ -331,7 +375,8 @@ const std::vector<std::pair<std::string, std::function<std::string()>>>& tables(
         {"first-yield", first_yield_table},
         {"equilibrium", equilibrium_table},
         {"load-range", load_range_table},
-        {"negative-cracking", negative_cracking_table},
+        {"cracking-tension", tension_cracking_table},
+        {"cracked-through", cracked_through_table},
         {"stepping-backwards", stepping_backwards_table},
         {"balanced-states", balanced_states_table},
         {"confinement", confinement_table},

@@ -34,19 +34,24 @@ TEST(load_range, compression_ends_where_the_starting_curvature_cannot_carry_the_
     EXPECT_NE(program_stop(beam, limit + 1).find("at the yield point"), std::string::npos);
 }
 
-TEST(load_range, tension_ends_before_the_steel_capacity) {
+TEST(load_range, tension_ends_at_the_steel_capacity) {
     const section_input beam = checked_sections()[0];
     const load_range range = measured_load_range_bounds(beam);
-    // Beyond about a third of ft A_tr in tension the cracking search settles on the state
-    // with the rest of the section cracked; from some 420 kN on, point 4 then starts where
-    // every bar has yielded and no strip carries stress, the axial stiffness is zero and
-    // the stepping search walks away from the balance: M6300 well inside -fy ΣAs
-    // (-556.3 kN).
-    const load_limit tension = bisect_load_limit(beam, -300, -500, 1.0);
-    EXPECT_EQ(tension.stopped_at, "curve point 4");
-    EXPECT_GT(tension.first_stopped, range.steel_tension_capacity + 100);
+    // Up to |ft| A_tr the cracking point lies at a positive curvature, beyond it there is
+    // none; either way the run goes on to first yield, every 10 kN up to -fy ΣAs (-556.3 kN).
+    for (double kn = 0; kn > range.steel_tension_capacity; kn -= 10) {
+        EXPECT_FALSE(replay_analysis(with_load(beam, kn, "")).stopped_at) << kn << " kN";
+    }
+    // No state carries more tension than the yielded steel: the cracking search's first
+    // balance fails. Within tol_N = 1e-5 |N| of the capacity the residual still counts as
+    // balanced, so the last complete run lies at most tol_N beyond it.
+    const load_limit tension = bisect_load_limit(beam, -300, -700, 0.001);
+    const double tol_kn = 1e-5 * -range.steel_tension_capacity;
+    EXPECT_EQ(tension.stopped_at, "cracking point");
+    EXPECT_LT(tension.first_stopped, range.steel_tension_capacity);
+    EXPECT_GE(tension.last_complete, range.steel_tension_capacity - tol_kn);
     EXPECT_EQ(program_stop(beam, tension.last_complete), "");
-    EXPECT_NE(program_stop(beam, tension.first_stopped).find("at curvature point 4"), std::string::npos);
+    EXPECT_NE(program_stop(beam, tension.first_stopped).find("at the cracking point"), std::string::npos);
 }
 
 }  // namespace

@@ -26,27 +26,25 @@ TEST(model_notes, the_tension_cut_off_allows_two_balanced_states_a_hair_apart) {
     EXPECT_EQ(mphi_found, 1);
 }
 
-TEST(model_notes, under_tension_the_cracking_search_can_return_the_cracked_branch) {
-    // Beyond about a third of ft A_tr in tension the search ends with the bottom edge at
-    // the cracking strain and the curvature negative: the top face is cracked and the
-    // steel carries the load. The curve's points 2 and 3 then lie at negative curvature.
-    for (const section_input& base : checked_sections()) {
-        SCOPED_TRACE(base.name);
-        const model_setup s = set_up(base);
-        const concrete_props& c = s.model.concrete;
-        const double ft_a = -c.tensile_strength *
-                            uncracked_transformed(s.model, s.model.steel.modulus / c.modulus).area / 1000;
-        const replayed_run mild = replay_analysis(with_load(base, -0.30 * ft_a, ""));
-        const replayed_run strong = replay_analysis(with_load(base, -0.40 * ft_a, ""));
-        EXPECT_GT(mild.cracking.curvature, 0);
-        ASSERT_LT(strong.cracking.curvature, 0);
-        const double h = s.model.geometry.height;
-        const double eps_t = c.tensile_strength / c.modulus;
-        const double bottom = strong.cracking.ref_strain - strong.cracking.curvature * h / 2;
-        const double top = strong.cracking.ref_strain + strong.cracking.curvature * h / 2;
-        EXPECT_NEAR(bottom, eps_t, 1e-15);  // the search's tie, to rounding
-        EXPECT_LT(top, eps_t);
-        EXPECT_LT(strong.points[2].curvature, strong.points[1].curvature);
+TEST(model_notes, a_tension_beyond_the_uncracked_capacity_gives_no_cracking_point) {
+    // Beyond |ft| A_tr even the least compressed uncracked state carries less tension than
+    // the load: the tension cracks the section through by itself. The run goes on without a
+    // cracking point (records 1 and 2 are 0, points 1-3 at zero curvature; the reference
+    // run column-cracked-through-by-tension holds the program's bytes) up to first yield.
+    const std::vector<cracked_through_row> rows = cracked_through_rows();
+    ASSERT_EQ(rows.size(), 6u);
+    for (const cracked_through_row& r : rows) {
+        SCOPED_TRACE(r.section + ", " + r.load_case);
+        ASSERT_LT(r.axial_load, r.concrete_tension_capacity);
+        ASSERT_GT(r.axial_load, r.steel_tension_capacity);
+        const replayed_run& run = r.run;
+        ASSERT_FALSE(run.stopped_at) << *run.stopped_at;
+        EXPECT_TRUE(run.cracking_searched);
+        EXPECT_EQ(run.cracking.moment, 0.0);
+        EXPECT_EQ(run.cracking.curvature, 0.0);
+        ASSERT_EQ(run.points.size(), 13u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(run.points[i].curvature, 0.0);
+        for (std::size_t i = 3; i < 13; ++i) EXPECT_GT(run.points[i].curvature, run.points[i - 1].curvature);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "materials/concrete.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
+#include "solution/equilibrium.hpp"
 
 namespace mphi::verification {
 namespace {
@@ -50,57 +52,129 @@ double increasing_root(F&& f, double lo, double hi) {
 // Mander's shortfall is 1 − σ/(Ec ε) = x^r/(r − 1 + x^r) ≤ x^r/(r − 1), x = ε/ε_peak, so
 //   D ≤ (b Ec/φ) ∫₀^ε_top ε x^r/(r − 1) dε = (b Ec/φ) ε_top² x_top^r / ((r + 2)(r − 1)),
 // the larger of the confined and the unconfined curve. e_N, e_M: strip_sum_bound.
+cracking_row cracking_check(const section_input& base, double load_kn, const std::string& load_case) {
+    const section_input input = with_load(base, load_kn, load_case);
+    const model_setup s = set_up(input);
+    const concrete_props& c = s.model.concrete;
+    const section_geometry& g = s.model.geometry;
+    const replayed_run run = complete(replay_analysis(input), input.name);
+    if (!run.cracking_searched) throw std::runtime_error(input.name + ": no cracking search");
+    const double h = g.height;
+    const double eps0 = run.cracking.ref_strain;
+    const double phi = run.cracking.curvature;
+    const double top = eps0 + phi * h / 2;
+
+    cracking_row row{};
+    row.section = base.name;
+    row.load_case = load_case;
+    row.axial_load = s.axial_load;
+    row.theory = cracking_moment_theory(s.model, s.axial_load);
+    row.concrete_tension_capacity = c.tensile_strength * row.theory.section.area;
+    row.mphi_moment = run.cracking.moment;
+    row.mphi_curvature = phi;
+    row.top_strain = top;
+    row.top_shortfall = softer_shortfall(c, top);
+    row.curvatures_rise = run.points.size() == 13;
+    for (std::size_t i = 1; i < run.points.size(); ++i) {
+        if (!(run.points[i].curvature > run.points[i - 1].curvature)) row.curvatures_rise = false;
+    }
+
+    const transformed_section& t = row.theory.section;
+    const double y_eff = (t.inertia + t.area * t.centroid_y * t.centroid_y +
+                          h / 2 * t.area * t.centroid_y) /
+                         (t.area * (t.centroid_y + h / 2));
+    // Under enough tension the top face is in tension too: no compression zone, no shortfall.
+    double shortfall_force = 0.0;
+    double y_na = -h / 2;
+    if (top > 0) {
+        y_na = std::max(-h / 2, -eps0 / phi);
+        for (const mander_curve& m : {confined_curve(c), unconfined_curve(c)}) {
+            const double xr = std::pow(top / m.peak_strain, m.r);
+            shortfall_force = std::max(
+                shortfall_force, g.width * c.modulus / phi * top * top * xr / ((m.r + 2) * (m.r - 1)));
+        }
+    }
+    const resultants strips = strip_sum_bound(s.model, eps0, phi);
+    row.bound = shortfall_force * std::max(std::fabs(y_eff - y_na), std::fabs(h / 2 - y_eff)) +
+                std::fabs(y_eff) * (run.tol_n + strips.axial) + strips.moment;
+    row.curvature_bound = (shortfall_force + run.tol_n + strips.axial) /
+                          (c.modulus * t.area * (t.centroid_y + h / 2));
+    row.exact_moment = exact_response(s.model, eps0, phi).moment;
+    row.strip_bound = strips.moment;
+    return row;
+}
+
 std::vector<cracking_row> cracking_rows() {
     std::vector<cracking_row> rows;
     for (const section_input& base : checked_sections()) {
-        const model_setup s0 = set_up(base);
-        const concrete_props& c = s0.model.concrete;
-        const section_geometry& g = s0.model.geometry;
-        const transformed_section tr = uncracked_transformed(s0.model, s0.model.steel.modulus / c.modulus);
+        const model_setup s = set_up(base);
+        const concrete_props& c = s.model.concrete;
+        const section_geometry& g = s.model.geometry;
+        const transformed_section tr = uncracked_transformed(s.model, s.model.steel.modulus / c.modulus);
         const double moderate = 0.1 * c.strength * g.width * g.height / 1000;
         const double tension = -0.25 * -c.tensile_strength * tr.area / 1000;
         for (auto [load_kn, name] : {std::pair{0.0, "no load"}, std::pair{moderate, "0.1 fc b h"},
                                      std::pair{tension, "tension ¼ ft A_tr"}}) {
-            const section_input input = with_load(base, load_kn, name);
-            const model_setup s = set_up(input);
-            const replayed_run run = complete(replay_analysis(input), input.name);
-            if (!run.cracking_searched) throw std::runtime_error(input.name + ": no cracking search");
-            const double h = g.height;
-            const double eps0 = run.cracking.ref_strain;
-            const double phi = run.cracking.curvature;
-            const double top = eps0 + phi * h / 2;
+            rows.push_back(cracking_check(base, load_kn, name));
+        }
+    }
+    return rows;
+}
 
-            cracking_row row{};
+namespace {
+
+// |ft| A_tr and fy ΣAs of a section, N: what the uncracked section and the steel alone carry
+// in tension.
+struct tension_capacities {
+    double concrete;
+    double steel;
+};
+
+tension_capacities tension_capacities_of(const section_input& section) {
+    const model_setup s = set_up(section);
+    const concrete_props& c = s.model.concrete;
+    double steel = 0.0;
+    for (const bar_row& r : steel_rows(s.model.geometry)) steel += r.area;
+    return {-c.tensile_strength * uncracked_transformed(s.model, s.model.steel.modulus / c.modulus).area,
+            s.model.steel.yield_strength * steel};
+}
+
+}  // namespace
+
+// The derivation of cracking_check holds under tension as it stands: the bottom edge sits
+// at the cracking strain with every strip uncracked and the curvature positive. As the
+// tension grows the compression zone shrinks and, from about half of |ft| A_tr, vanishes
+// (top face in tension): the shortfall D is then zero and only the solver's tol_N and the
+// strip sums separate mphi from the formula.
+std::vector<cracking_row> tension_cracking_rows() {
+    std::vector<cracking_row> rows;
+    for (const section_input& base : tension_sections()) {
+        const double capacity = tension_capacities_of(base).concrete / 1000;
+        for (double share : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%.1f ft A_tr", share);
+            rows.push_back(cracking_check(base, -share * capacity, name));
+        }
+    }
+    const section_input tie = tie_beam();
+    rows.push_back(cracking_check(tie, tie.values[0], "its own load"));
+    return rows;
+}
+
+std::vector<cracked_through_row> cracked_through_rows() {
+    std::vector<cracked_through_row> rows;
+    for (const section_input& base : tension_sections()) {
+        const tension_capacities capacity = tension_capacities_of(base);
+        for (auto [load, name] : {std::pair{-1.1 * capacity.concrete, "1.1 ft A_tr"},
+                                  std::pair{-0.95 * capacity.steel, "0.95 fy ΣAs"}}) {
+            const section_input input = with_load(base, load / 1000, name);
+            cracked_through_row row{};
             row.section = base.name;
             row.load_case = name;
-            row.axial_load = s.axial_load;
-            row.theory = cracking_moment_theory(s.model, s.axial_load);
-            row.mphi_moment = run.cracking.moment;
-            row.mphi_curvature = phi;
-            row.top_strain = top;
-            row.top_shortfall = softer_shortfall(c, top);
-
-            const transformed_section& t = row.theory.section;
-            const double y_eff = (t.inertia + t.area * t.centroid_y * t.centroid_y +
-                                  h / 2 * t.area * t.centroid_y) /
-                                 (t.area * (t.centroid_y + h / 2));
-            double shortfall_force = 0.0;
-            double y_na = -h / 2;
-            if (top > 0) {
-                y_na = std::max(-h / 2, -eps0 / phi);
-                for (const mander_curve& m : {confined_curve(c), unconfined_curve(c)}) {
-                    const double xr = std::pow(top / m.peak_strain, m.r);
-                    shortfall_force = std::max(
-                        shortfall_force, g.width * c.modulus / phi * top * top * xr / ((m.r + 2) * (m.r - 1)));
-                }
-            }
-            const resultants strips = strip_sum_bound(s.model, eps0, phi);
-            row.bound = shortfall_force * std::max(std::fabs(y_eff - y_na), std::fabs(h / 2 - y_eff)) +
-                        std::fabs(y_eff) * (run.tol_n + strips.axial) + strips.moment;
-            row.curvature_bound = (shortfall_force + run.tol_n + strips.axial) /
-                                  (c.modulus * t.area * (t.centroid_y + h / 2));
-            row.exact_moment = exact_response(s.model, eps0, phi).moment;
-            row.strip_bound = strips.moment;
+            row.run = replay_analysis(input);
+            row.axial_load = row.run.axial_load;
+            row.concrete_tension_capacity = -capacity.concrete;
+            row.steel_tension_capacity = -capacity.steel;
             rows.push_back(row);
         }
     }
@@ -315,12 +389,12 @@ load_range measured_load_range(const section_input& section, double resolution) 
         ++range.inside_samples;
         if (replay_analysis(with_load(section, kn, "")).stopped_at) ++range.inside_stopped;
     }
-    range.island_first = range.island_last = 0.0;
+    range.most_tensile_complete = 0.0;
     for (int n = -20; n <= 20; ++n) {
         const double kn = range.steel_tension_capacity + n * 0.001;
         if (replay_analysis(with_load(section, kn, "")).stopped_at) continue;
-        if (range.island_first == 0.0) range.island_first = kn;
-        range.island_last = kn;
+        range.most_tensile_complete = kn;
+        break;
     }
     return range;
 }
@@ -335,6 +409,7 @@ load_range measured_load_range_bounds(const section_input& section) {
     load_range range{};
     range.section = section.name;
     range.steel_tension_capacity = -m.steel.yield_strength * steel / 1000;
+    range.tol_n_at_capacity = force_tolerance(range.steel_tension_capacity * 1000, static_cast<double>(1e-5f));
 
     // The largest axial force with the top face held at the peak strain (the constraint of
     // the concrete yield search), over reference strains on a fine grid.
@@ -406,25 +481,6 @@ std::vector<balanced_state> balanced_states_near(const section_input& section, i
         last_eps0 = eps0;
     }
     return states;
-}
-
-negative_cracking_onset negative_cracking_load(const section_input& section, double resolution) {
-    const model_setup s = set_up(section);
-    const concrete_props& c = s.model.concrete;
-    const transformed_section tr = uncracked_transformed(s.model, s.model.steel.modulus / c.modulus);
-    negative_cracking_onset onset{section.name, 0.0, c.tensile_strength * tr.area / 1000,
-                                  c.tensile_strength * tr.area / 1000};
-    auto negative = [&](double kn) {
-        return replay_analysis(with_load(section, kn, "")).cracking.curvature < 0;
-    };
-    if (negative(onset.last_positive) || !negative(onset.first_negative)) {
-        throw std::runtime_error(section.name + ": no switch of the cracking curvature's sign");
-    }
-    while (onset.last_positive - onset.first_negative > resolution) {
-        const double mid = 0.5 * (onset.last_positive + onset.first_negative);
-        (negative(mid) ? onset.first_negative : onset.last_positive) = mid;
-    }
-    return onset;
 }
 
 confinement_effect confinement_effect_of(const section_input& section) {

@@ -26,10 +26,31 @@ struct cracking_row {
     double curvature_bound;  // 1/mm, the same for the cracking curvature
     double exact_moment;     // N·mm, the same fibre model integrated without strips
     double strip_bound;      // N·mm, largest |mphi - exact| from the 300 strips
+    double concrete_tension_capacity;  // N, -|ft| A_tr of the transformed section
+    bool curvatures_rise;    // the run's 13 curvatures, each above the one before
 };
+// mphi's cracking point of one section under one load (kN) against the transformed section.
+cracking_row cracking_check(const section_input& base, double load_kn, const std::string& load_case);
 // The four checked sections under no load, 0.1 fc b h and a tension of a quarter of
 // ft A_tr (ft taken positive here).
 std::vector<cracking_row> cracking_rows();
+
+// --- Cracking under axial tension ------------------------------------------------------
+// The beam, the column and the wall of tension_sections() under 0.1, 0.3 ... 0.9 of
+// |ft| A_tr in tension, and the tie beam under its own load.
+std::vector<cracking_row> tension_cracking_rows();
+
+// Tensions beyond |ft| A_tr: 1.1 |ft| A_tr and 0.95 fy ΣAs, within the steel's capacity. The
+// uncracked section cannot carry them; the run has no cracking point.
+struct cracked_through_row {
+    std::string section;
+    std::string load_case;
+    double axial_load;                 // N
+    double concrete_tension_capacity;  // N, -|ft| A_tr
+    double steel_tension_capacity;     // N, -fy ΣAs
+    replayed_run run;
+};
+std::vector<cracked_through_row> cracked_through_rows();
 
 // --- Points 1-3 of the curve against the same transformed section with Mander's secant -
 struct elastic_start_row {
@@ -102,9 +123,10 @@ struct load_range {
     double largest_at_start_curvature;  // kN, largest force at the curvature 0.002/(h/2)
     int inside_samples;                 // loads tried every 50 kN between the two limits
     int inside_stopped;                 // ... of which stopped with M6300
-    // Loads within 20 N of the steel tension capacity, tried every 1 N: the first and last
-    // that complete (both 0 if none does).
-    double island_first, island_last;
+    // Loads within 20 N of the steel tension capacity, tried every 1 N: the most tensile that
+    // completes (0 if none does), and tol_N there.
+    double most_tensile_complete;  // kN
+    double tol_n_at_capacity;      // N
 };
 // Bisects the load (kN) between a run that ends normally and one that stops with M6300
 // until they are resolution apart.
@@ -123,17 +145,6 @@ struct balanced_state {
 };
 std::vector<balanced_state> balanced_states_near(const section_input& section, int point,
                                                  double half_width, int samples);
-
-// The tension (kN) from which the cracking search returns a negative curvature (the state
-// with the bottom edge at the cracking strain and the rest of the section cracked), to
-// resolution, between no load and a tension of |ft| A_tr.
-struct negative_cracking_onset {
-    std::string section;
-    double last_positive;   // kN
-    double first_negative;  // kN
-    double tension_capacity_of_concrete;  // kN, -|ft| A_tr
-};
-negative_cracking_onset negative_cracking_load(const section_input& section, double resolution);
 
 // The same section with confinement ratio K and with K = 1.
 struct confinement_effect {

@@ -45,6 +45,18 @@ std::vector<section_input> checked_sections() {
     };
 }
 
+std::vector<section_input> tension_sections() {
+    const std::vector<section_input> checked = checked_sections();
+    // Wall web unconfined (K 1), 4T16 in each end row, 2T10 in the eight rows between.
+    const section_input wall{"wall 200x1500", {0, 30, 1.0, 500, 200, 1500, 50, 50, 40, 10, 804, 157,
+                                               157, 157, 157, 157, 157, 157, 157, 804}};
+    return {checked[0], checked[1], wall};
+}
+
+section_input tie_beam() {
+    return {"tie beam 300x500", {-300, 30, 1.0, 500, 300, 500, 50, 50, 40, 2, 1257, 402}};
+}
+
 std::vector<section_input> recorded_sections() {
     std::vector<section_input> all = checked_sections();
     all.push_back({"column 400x600", {6000, 30, 1.3, 413.7, 400, 600, 50, 50, 40, 2, 1500, 1000}});

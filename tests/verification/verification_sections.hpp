@@ -34,6 +34,13 @@ model_setup set_up(const section_input& input);
 // reference runs' sections, at their own loads).
 std::vector<section_input> checked_sections();
 
+// The sections of the checks under tension: the beam and the column of checked_sections()
+// and a wall 200 x 1500 with ten distributed bar rows.
+std::vector<section_input> tension_sections();
+
+// The tie beam of the reference run tie-beam-tension, at its own load of -300 kN.
+section_input tie_beam();
+
 // Every section with a recorded whole run that ends normally: the reference runs and the
 // shipped examples.
 std::vector<section_input> recorded_sections();
