@@ -6,8 +6,7 @@
 namespace mphi {
 
 analysis_result analyse(const section_input& section) {
-    const analysis_float_environment environment;
-    forget_faults();
+    const analysis_scope scope;
     analysis_result result;
     setup_outcome outcome = set_up_model(section);
     if (outcome.error) {
@@ -16,7 +15,6 @@ analysis_result analyse(const section_input& section) {
         model_setup& s = outcome.setup;
         run_analysis_sequence(s.axial_load, s.model, s.tables, result);
     }
-    forget_faults();
     return result;
 }
 

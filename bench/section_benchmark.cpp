@@ -2,10 +2,8 @@
 // trial tables, respond (300 strips, 10 bar rows), form the tangent stiffness.
 #include <benchmark/benchmark.h>
 
-#include <fenv.h>
-
-#include "app/input_parameters.hpp"
-#include "numerics/float_environment.hpp"
+#include "tests/support/setup_of_values.hpp"
+#include "numerics/float_faults.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
@@ -20,25 +18,27 @@ mphi::model_setup beam() {
         input.values[i] = numbers[i];
         input.records[i] = static_cast<long>(i + 1);
     }
-    mphi::text_file file;
-    file.name = "input_2.txt";
-    return mphi::set_up_model(input, file);
+    return mphi::setup_of_values(input);
 }
 
-// A profile of the cracked range: the bottom strips cracked, the bars elastic. The
-// program runs with the floating-point traps on, and every power holds and restores them;
-// traps:1 times that, traps:0 the same arithmetic without them. The traps are on for the
-// timed loop only.
+// A profile of the cracked range: the bottom strips cracked, the bars elastic. checked:1
+// is the evaluation as the solver makes it, with its fault test; checked:0 the same
+// arithmetic without it.
 void restore_respond_stiffness(benchmark::State& state) {
     auto s = beam();
     const double ref_strain = 2e-4;
     const double curvature = 3e-6;
-    if (state.range(0) != 0) mphi::init_float_environment();
+    const bool checked = state.range(0) != 0;
+    const mphi::analysis_scope scope;
     for (auto _ : state) {
         mphi::restore_trial_states(s.tables);
-        const auto forces = mphi::section_response(ref_strain, curvature, s.model,
-                                                   s.tables.fiber_states_trial,
-                                                   s.tables.bar_states_trial);
+        const auto forces =
+            checked ? mphi::checked_section_response(ref_strain, curvature, s.model,
+                                                     s.tables.fiber_states_trial,
+                                                     s.tables.bar_states_trial)
+                          .forces
+                    : mphi::section_response(ref_strain, curvature, s.model,
+                                             s.tables.fiber_states_trial, s.tables.bar_states_trial);
         const auto k = mphi::section_stiffness(s.model.geometry, s.model.strip_y,
                                                s.tables.fiber_states_trial,
                                                s.tables.bar_states_trial);
@@ -46,11 +46,9 @@ void restore_respond_stiffness(benchmark::State& state) {
         benchmark::DoNotOptimize(k);
         benchmark::ClobberMemory();
     }
-    fedisableexcept(FE_ALL_EXCEPT);
-    feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace
 
-BENCHMARK(restore_respond_stiffness)->ArgName("traps")->Arg(1)->Arg(0);
+BENCHMARK(restore_respond_stiffness)->ArgName("checked")->Arg(1)->Arg(0);
 BENCHMARK_MAIN();

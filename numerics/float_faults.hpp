@@ -76,4 +76,17 @@ private:
     std::fenv_t callers_;
 };
 
+// Everything one analysis needs of the thread: its floating-point environment and no fault
+// recorded, from construction to destruction (which forgets any fault again).
+class analysis_scope {
+public:
+    analysis_scope() { forget_faults(); }
+    ~analysis_scope() { forget_faults(); }
+    analysis_scope(const analysis_scope&) = delete;
+    analysis_scope& operator=(const analysis_scope&) = delete;
+
+private:
+    analysis_float_environment environment_;
+};
+
 }  // namespace mphi

@@ -139,9 +139,7 @@ model_setup section_of(const std::vector<std::string>& section) {
     input_values input;
     std::size_t i = 1;
     for (const std::string& line : section) input.values[i++] = parsed(line);
-    text_file unnamed;
-    unnamed.name = "input_2.txt";
-    return set_up_model(input, unnamed);
+    return setup_of_values(input);
 }
 
 // A load in kN, written with 17 significant digits, that the program reads and multiplies

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "numerics/float_environment.hpp"
+#include "numerics/power.hpp"
 
 namespace {
 
@@ -54,44 +54,6 @@ using report_death_test = ::testing::Test;
 TEST(report_death_test, ends_the_run_with_status_1_and_the_report_on_standard_error) {
     EXPECT_EXIT(mphi::runtime_error_report('F', 6501, "READ", "input_2.txt", "the end"),
                 ::testing::ExitedWithCode(1), "run-time error F6501: READ\\(input_2.txt\\)\r\n- the end");
-}
-
-TEST(report_death_test, power_failures_report_their_own_numbers) {
-    EXPECT_EXIT(mphi::power(-22.0, 0.6666666865348816), ::testing::ExitedWithCode(1),
-                "run-time error M6201: MATH\r\n- \\*\\*: DOMAIN error");
-    EXPECT_EXIT(mphi::power(0.0, -2.5), ::testing::ExitedWithCode(1),
-                "run-time error M6202: MATH\r\n- \\*\\*: SING error");
-    EXPECT_EXIT(mphi::power(1e200, 2.0), ::testing::ExitedWithCode(1),
-                "run-time error M6203: MATH\r\n- \\*\\*: OVERFLOW error");
-    // With the traps on, an overflow of the power is still the power's report.
-    EXPECT_EXIT((mphi::init_float_environment(), mphi::power(10.0, 400.0)), ::testing::ExitedWithCode(1),
-                "M6203: MATH\r\n- \\*\\*: OVERFLOW error");
-}
-
-volatile double zero = 0.0;
-volatile double one = 1.0;
-volatile double huge = 1e300;
-volatile double result = 0.0;
-
-TEST(report_death_test, floating_point_faults_trap_with_their_report) {
-    EXPECT_EXIT({ mphi::init_float_environment(); result = one / zero; }, ::testing::ExitedWithCode(1),
-                "run-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n");
-    EXPECT_EXIT({ mphi::init_float_environment(); result = zero / zero; }, ::testing::ExitedWithCode(1),
-                "run-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
-    EXPECT_EXIT({ mphi::init_float_environment(); result = huge * huge; }, ::testing::ExitedWithCode(1),
-                "run-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
-}
-
-TEST(float_environment, lets_underflow_and_valid_library_calls_through) {
-    EXPECT_EXIT(
-        {
-            mphi::init_float_environment();
-            volatile double tiny = 1e-300;
-            volatile double result = tiny * tiny;
-            volatile double square_root = mphi::power(2.0, 0.5);
-            std::exit(result == 0.0 && square_root > 1.41 ? 0 : 2);
-        },
-        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The concrete law: Mander's curve for core and cover, the width split by the strip centre,
+// The concrete law: Mander's curve for core and cover over the widths the section gives a
+// strip (the width split by the strip centre),
 // linear tension up to cracking, and the single-precision peak strain and secant moduli.
 #include "materials/concrete.hpp"
 
@@ -7,7 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/input_parameters.hpp"
+#include "materials/properties.hpp"
+#include "section/strip_concrete.hpp"
 
 namespace {
 
@@ -41,7 +43,7 @@ struct law_result {
 law_result evaluate(double strain, const concrete_props& c, const section_geometry& g, double y,
                     material_state before = {}) {
     law_result r{0, before};
-    r.stress = mphi::concrete_stress(strain, c, r.state, g, y);
+    r.stress = mphi::strip_concrete_stress(strain, c, r.state, g, y);
     EXPECT_EQ(r.stress, r.state.stress);
     EXPECT_EQ(r.state.strain, strain);
     return r;

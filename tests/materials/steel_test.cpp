@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/input_parameters.hpp"
+#include "materials/properties.hpp"
 
 namespace {
 

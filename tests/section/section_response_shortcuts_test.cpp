@@ -1,27 +1,24 @@
 // section_response takes shortcuts: the concrete law's constants once per evaluation, the
-// strips by runs of one kind of strain, two at a time, with the traps held, no power for a
-// curve of zero width, cracked strips left out of the sums, and Newton's k_axial without
-// the other stiffness sums.
-// These tests hold it to the plain evaluation, strip by strip through concrete_stress in
-// order, to the last bit: forces, every strip and bar state, and the report of a fault.
+// strips by runs of one kind of strain, two at a time, no power for a curve of zero width,
+// cracked strips left out of the sums, and Newton's k_axial without the other stiffness
+// sums. These tests hold it to the plain evaluation, strip by strip through the concrete
+// law in order, to the last bit: forces, every strip and bar state, and the fault that the
+// checked evaluation names.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <ostream>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/input_parameters.hpp"
-#include "numerics/float_environment.hpp"
-#include "materials/concrete.hpp"
-#include "materials/steel.hpp"
+#include "tests/support/setup_of_values.hpp"
+#include "materials/properties.hpp"
+#include "numerics/float_faults.hpp"
+#include "numerics/stepwise.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
@@ -53,39 +50,6 @@ mphi::model_setup make_section(const section_case& s) {
     mphi::place_bar_rows(g, s.rows);
     setup.model.strip_y = mphi::strip_y_for_height(s.h);
     return setup;
-}
-
-// The evaluation as written down: every strip through concrete_stress, each force added
-// in strip order, then the bars.
-mphi::section_forces plain_section_response(double eps0, double phi, const mphi::section_model& model,
-                                            mphi::fiber_table& fibers, mphi::bar_table& bars) {
-    const mphi::section_geometry& g = model.geometry;
-    const double h = g.height;
-    const double b = g.width;
-    double n = 0.0;
-    double m = 0.0;
-    for (std::size_t i = 0; i < mphi::n_fibers; ++i) {
-        const double y = model.strip_y[i];
-        const double stress = mphi::concrete_stress(y * phi + eps0, model.concrete, fibers[i], g, y);
-        n = n + ((stress * h) * b) / mphi::n_fibers;
-        m = m + (((stress * h) * b) / mphi::n_fibers) * y;
-    }
-    double sigma[mphi::n_bars + 1];
-    sigma[2] = mphi::steel_stress(eps0 - (g.depth_bottom_row - h / 2) * phi, model.steel, bars[1]);
-    sigma[1] = mphi::steel_stress((h / 2 - g.depth_top_row) * phi + eps0, model.steel, bars[0]);
-    for (int k = 3; k <= mphi::n_bars; ++k) {
-        sigma[k] = mphi::steel_stress((h / 2 - mphi::bar_row_depth(g, k)) * phi + eps0, model.steel,
-                                      bars[static_cast<std::size_t>(k - 1)]);
-    }
-    n = n + (sigma[1] * g.area_top_row + sigma[2] * g.area_bottom_row);
-    m = m + (((h / 2 - g.depth_top_row) * sigma[1]) * g.area_top_row +
-             ((h / 2 - g.depth_bottom_row) * sigma[2]) * g.area_bottom_row);
-    for (int k = 3; k <= mphi::n_bars; ++k) {
-        const double area = mphi::bar_row_area(g, k);
-        n = n + area * sigma[k];
-        m = m + ((h / 2 - mphi::bar_row_depth(g, k)) * area) * sigma[k];
-    }
-    return {m, n};
 }
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -132,8 +96,13 @@ void expect_plain_evaluation(const mphi::model_setup& s, double eps0, double phi
     fast.fiber_states_trial.fill({9.0, 9.0, 9.0, 9.0});
     const auto a = mphi::section_response(eps0, phi, s.model, fast.fiber_states_trial,
                                           fast.bar_states_trial);
-    const auto b = plain_section_response(eps0, phi, s.model, plain.fiber_states_trial,
-                                          plain.bar_states_trial);
+    const bool fast_raised = mphi::fault_flags_raised();
+    mphi::clear_fault_flags();
+    const auto b = mphi::plain_section_response(eps0, phi, s.model, plain.fiber_states_trial,
+                                                plain.bar_states_trial);
+    // The fast ways raise a fault flag exactly where the plain evaluation does.
+    EXPECT_EQ(fast_raised, mphi::fault_flags_raised());
+    mphi::clear_fault_flags();
     const std::string where = "eps0 " + std::to_string(eps0) + ", phi " + std::to_string(phi);
     EXPECT_EQ(bits(a.moment), bits(b.moment)) << where;
     EXPECT_EQ(bits(a.axial), bits(b.axial)) << where;
@@ -165,7 +134,7 @@ class section_shortcuts : public ::testing::TestWithParam<section_case> {};
 // Profiles from strong tension to far beyond the peak, with zero and negative curvature,
 // a zero and a -0 reference strain, and strains beyond the quiet range of the shortcuts.
 TEST_P(section_shortcuts, give_the_plain_evaluation_bit_for_bit) {
-    mphi::init_float_environment();
+    const mphi::analysis_scope scope;
     mphi::model_setup s = make_section(GetParam());
     std::vector<double> eps0s = {0.0, -0.0, -0.003, -1e-4, 2e-5, 4e-4, 0.0011, 0.0027, 0.006, 0.05};
     std::vector<double> phis = {0.0, -0.0, 1e-7, 3.1e-6, 1.2e-5, 4e-5, -2.2e-6, -3e-5};
@@ -178,7 +147,6 @@ TEST_P(section_shortcuts, give_the_plain_evaluation_bit_for_bit) {
     for (double eps0 : eps0s) {
         for (double phi : phis) expect_plain_evaluation(s, eps0, phi);
     }
-    fedisableexcept(FE_ALL_EXCEPT);
 }
 
 // The strips are taken by runs of one kind of strain on one side of the band edge; these
@@ -186,7 +154,7 @@ TEST_P(section_shortcuts, give_the_plain_evaluation_bit_for_bit) {
 // strip in turn, on either side of it, with either sign of curvature, and add profiles
 // drawn at random over the working range.
 TEST_P(section_shortcuts, give_the_plain_evaluation_wherever_a_run_ends) {
-    mphi::init_float_environment();
+    const mphi::analysis_scope scope;
     mphi::model_setup s = make_section(GetParam());
     const mphi::concrete_props& c = s.model.concrete;
     const double eps_t = c.tensile_strength / c.modulus;
@@ -208,79 +176,59 @@ TEST_P(section_shortcuts, give_the_plain_evaluation_wherever_a_run_ends) {
         }
     }
     for (int trial = 0; trial < 300; ++trial) expect_plain_evaluation(s, strain(random), curvature(random));
-    fedisableexcept(FE_ALL_EXCEPT);
 }
 
 INSTANTIATE_TEST_SUITE_P(all, section_shortcuts, ::testing::ValuesIn(sections),
                          [](const auto& info) { return std::string(info.param.what); });
-
-// What a call leaves on standard error and its exit status, run in a child with the
-// traps on.
-struct outcome {
-    std::string report;
-    int status = -1;
-};
-
-outcome run_in_child(const std::function<void()>& body) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipe_ends[1], STDERR_FILENO);
-        ::close(pipe_ends[0]);
-        mphi::init_float_environment();
-        body();
-        std::_Exit(0);
-    }
-    ::close(pipe_ends[1]);
-    outcome out;
-    char buffer[512];
-    ssize_t got;
-    while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0) out.report.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
 
 struct faulting_profile {
     const char* what;
     section_case section;
     double eps0;
     double phi;
+    mphi::fault_kind fault;
 };
 
 // Faults in the strains, in the powers of strains far beyond the peak, and in the law of a
-// section the shortcuts leave alone: the fast evaluation must end with the same report.
+// section the shortcuts leave alone: the checked evaluation must name the fault of the
+// plain one, taken operation by operation.
 const faulting_profile faulting_profiles[] = {
-    {"strain_overflow", sections[0], 0.001, 1e306},
-    {"power_overflow_far_beyond_peak", sections[0], 1e200, 0.0},
-    {"square_overflow_far_beyond_peak", sections[1], 1e130, 1e-6},
-    {"power_overflow_with_cracked_strips", sections[0], 0.0, 1e200},
-    {"negative_confined_peak_strain", {"k_half", 30, 0.5, 420, 300, 600, 40, 40, 40, {1000, 600}}, 0.001, 1e-6},
+    {"strain_overflow", sections[0], 0.001, 1e306, mphi::fault_kind::overflow},
+    {"power_overflow_far_beyond_peak", sections[0], 1e200, 0.0, mphi::fault_kind::power_overflow},
+    {"square_overflow_far_beyond_peak", sections[1], 1e130, 1e-6, mphi::fault_kind::power_overflow},
+    {"power_overflow_with_cracked_strips", sections[0], 0.0, 1e200, mphi::fault_kind::power_overflow},
+    {"negative_confined_peak_strain", {"k_half", 30, 0.5, 420, 300, 600, 40, 40, 40, {1000, 600}}, 0.001, 1e-6,
+     mphi::fault_kind::power_domain},
 };
 
 void PrintTo(const faulting_profile& p, std::ostream* out) { *out << p.what; }
 
 class faulting_sections : public ::testing::TestWithParam<faulting_profile> {};
 
-TEST_P(faulting_sections, end_with_the_report_of_the_plain_evaluation) {
+TEST_P(faulting_sections, name_the_fault_of_the_stepwise_plain_evaluation) {
     const faulting_profile& p = GetParam();
     mphi::model_setup s = make_section(p.section);
-    const outcome fast = run_in_child([&] {
+    mphi::fault_kind checked;
+    mphi::fault_kind stepwise;
+    {
+        const mphi::analysis_scope scope;
         mphi::state_tables t = s.tables;
         mphi::restore_trial_states(t);
-        mphi::section_response(p.eps0, p.phi, s.model, t.fiber_states_trial, t.bar_states_trial);
-    });
-    const outcome plain = run_in_child([&] {
+        checked = mphi::checked_section_response(p.eps0, p.phi, s.model, t.fiber_states_trial,
+                                                 t.bar_states_trial)
+                      .fault;
+    }
+    {
+        const mphi::analysis_scope scope;
         mphi::state_tables t = s.tables;
         mphi::restore_trial_states(t);
-        plain_section_response(p.eps0, p.phi, s.model, t.fiber_states_trial, t.bar_states_trial);
-    });
-    EXPECT_EQ(plain.status, 1) << "the profile should fault";
-    EXPECT_EQ(fast.status, plain.status);
-    EXPECT_EQ(fast.report, plain.report);
+        mphi::plain_section_response<mphi::stepwise>(p.eps0, p.phi, s.model, t.fiber_states_trial,
+                                                     t.bar_states_trial);
+        stepwise = mphi::first_fault();
+    }
+    EXPECT_NE(stepwise, mphi::fault_kind::none) << "the profile should fault";
+    EXPECT_EQ(checked, stepwise);
+    EXPECT_EQ(checked, p.fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(all, faulting_sections, ::testing::ValuesIn(faulting_profiles),

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "app/input_parameters.hpp"
+#include "tests/support/setup_of_values.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
@@ -28,9 +28,7 @@ inline model_setup section_from(double fc, double k, double fy, double b, double
         input.records[i] = static_cast<long>(i + 1);
         ++i;
     }
-    text_file file;
-    file.name = "input_2.txt";
-    return set_up_model(input, file);
+    return setup_of_values(input);
 }
 
 // The 300 x 500 beam: fc 30, K 1.2, fy 413.7, covers 40, side cover 35, 942.5 mm² at the

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analysis/analysis_sequence.hpp"
-#include "app/input_parameters.hpp"
+#include "tests/support/setup_of_values.hpp"
 #include "fileio/text_file.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
@@ -27,9 +27,7 @@ inline model_setup section_from_input(std::initializer_list<double> values) {
     input_values input;
     std::size_t i = 0;
     for (double v : values) input.values[i++] = v;
-    text_file unnamed;
-    unnamed.name = "input_2.txt";
-    return set_up_model(input, unnamed);
+    return setup_of_values(input);
 }
 
 inline bool same_bits(double a, double b) {

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/input_parameters.hpp"
-#include "numerics/float_environment.hpp"
+#include "tests/support/setup_of_values.hpp"
+#include "materials/properties.hpp"
+#include "numerics/float_faults.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
@@ -41,7 +42,7 @@ mphi::model_setup sample_section(double fc, double k, double fy, double b, doubl
 }  // namespace
 
 int main() {
-    mphi::init_float_environment();
+    const mphi::analysis_scope scope;
     mphi::model_setup sections[] = {
         sample_section(30, 1.2, 413.7, 300, 500, 40, {942.5, 402.1}),
         sample_section(45, 1.45, 500, 400, 400, 50, {1200, 800, 1200}),

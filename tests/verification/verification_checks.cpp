@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "materials/concrete.hpp"
+#include "materials/properties.hpp"
+#include "section/strip_concrete.hpp"
 #include "section/discretisation.hpp"
 #include "section/section_response.hpp"
 #include "solution/equilibrium.hpp"
@@ -510,8 +511,8 @@ concrete_stresses concrete_law_stresses(double strength, double confinement_rati
     g.depth_bottom_row = 460;
     material_state state{};
     g.side_cover = 0;
-    const double confined = concrete_stress(strain, c, state, g, 0.0);  // mid-height: core band
-    const double unconfined = concrete_stress(strain, c, state, g, 240.0);  // above the top bars
+    const double confined = strip_concrete_stress(strain, c, state, g, 0.0);  // mid-height: core band
+    const double unconfined = strip_concrete_stress(strain, c, state, g, 240.0);  // above the top bars
     return {confined, unconfined};
 }
 

@@ -31,8 +31,7 @@ std::string input_file_text(const section_input& input) {
 model_setup set_up(const section_input& input) {
     input_values list;
     for (std::size_t i = 0; i < input.values.size(); ++i) list.values[i] = input.values[i];
-    const text_file no_file{};
-    return set_up_model(list, no_file);
+    return setup_of_values(list);
 }
 
 std::vector<section_input> checked_sections() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input_parameters.hpp"
+#include "tests/support/setup_of_values.hpp"
 #include "section/section.hpp"
 #include "solution/characteristic_points.hpp"
 

@@ -1,5 +1,5 @@
 // The property records, the bar-row count and the set-up of the model from the input list.
-#include "app/input_parameters.hpp"
+#include "analysis/model_setup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <initializer_list>
 #include <limits>
 
+#include "fileio/input_reading.hpp"
+#include "materials/properties.hpp"
+#include "numerics/float_faults.hpp"
 #include "section/discretisation.hpp"
 
 namespace {
@@ -25,11 +28,10 @@ input_values listed(std::initializer_list<double> numbers) {
     return input;
 }
 
-// The set-up needs the input file only for the name its reports give.
-mphi::text_file input_file() {
-    mphi::text_file file;
-    file.name = "input_2.txt";
-    return file;
+// The set-up of the positions, as the program sets up what it read.
+mphi::setup_outcome set_up(const input_values& input) {
+    const mphi::analysis_scope scope;
+    return mphi::set_up_model(mphi::section_of_values(input));
 }
 
 // fc = 30, K = 1.2, fy = 413.7, 300 x 500, bottom cover 37.3, top cover 40, side cover 35,
@@ -132,7 +134,7 @@ TEST(row_count_problem, says_when_position_10_was_never_read) {
 }
 
 TEST(set_up_model, fills_the_records_from_the_list) {
-    const auto setup = mphi::set_up_model(beam_input(), input_file());
+    const auto setup = set_up(beam_input()).setup;
     const auto& g = setup.model.geometry;
 
     EXPECT_EQ(setup.axial_load, 100000.0);
@@ -162,7 +164,7 @@ TEST(set_up_model, fills_the_records_from_the_list) {
 }
 
 TEST(set_up_model, starts_the_committed_tables_at_the_initial_moduli_and_the_trial_tables_empty) {
-    const auto setup = mphi::set_up_model(beam_input(), input_file());
+    const auto setup = set_up(beam_input()).setup;
     const double ec = setup.model.concrete.modulus;
     for (const auto& s : setup.tables.fiber_states_committed) {
         EXPECT_EQ(s.code, 0.0);
@@ -188,7 +190,7 @@ TEST(set_up_model, uses_the_rounded_row_count_and_ignores_later_positions) {
     input.values[11] = 200;
     input.values[12] = 300;
     for (std::size_t i = 13; i < mphi::input_capacity; ++i) input.values[i] = 9999;
-    const auto g = mphi::set_up_model(input, input_file()).model.geometry;
+    const auto g = set_up(input).setup.model.geometry;
 
     EXPECT_EQ(g.area_bottom_row, 100.0);
     EXPECT_EQ(g.area_top_row, 300.0);
@@ -200,33 +202,61 @@ TEST(set_up_model, uses_the_rounded_row_count_and_ignores_later_positions) {
     }
 }
 
-// The failures end the process with exit status 1 and the report on standard error.
-TEST(set_up_model_death, a_strength_below_8_ends_with_the_power_domain_report) {
-    auto input = beam_input();
-    input.values[1] = 7.9;
-    EXPECT_EXIT(mphi::set_up_model(input, input_file()), ::testing::ExitedWithCode(1),
-                "run-time error M6201: MATH\r\n- \\*\\*: DOMAIN error");
-}
+// The failures come back as the error of the set-up, with the texts of the report.
+struct failing_setup {
+    const char* what;
+    std::size_t position;  // 0-based, and the number put there
+    double value;
+    char letter;
+    int number;
+    const char* message_start;
+};
 
-TEST(set_up_model_death, a_negative_strength_ends_with_the_power_domain_report) {
-    auto input = beam_input();
-    input.values[1] = -1;
-    EXPECT_EXIT(mphi::set_up_model(input, input_file()), ::testing::ExitedWithCode(1),
-                "run-time error M6201: MATH");
+TEST(set_up_model, returns_the_first_failure_as_its_error) {
+    const failing_setup cases[] = {
+        {"a strength below 8", 1, 7.9, 'M', 6201, "**: DOMAIN error"},
+        {"a negative strength", 1, -1, 'M', 6201, "**: DOMAIN error"},
+        // The bottom cover overflows the single precision of the depth d.
+        {"a bottom cover beyond the float range", 6, 1e39, 'M', 6104, "floating-point error: overflow"},
+        {"a yield strength beyond the float range", 3, 1e39, 'M', 6104, "floating-point error: overflow"},
+        {"eleven bar rows", 9, 11, 'F', 6601, "record 10: the number of bar rows reads 11;"},
+    };
+    for (const failing_setup& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto input = beam_input();
+        input.values[c.position] = c.value;
+        const auto outcome = set_up(input);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->letter, c.letter);
+        EXPECT_EQ(outcome.error->number, c.number);
+        EXPECT_EQ(outcome.error->operation, c.letter == 'F' ? "READ" : "");
+        EXPECT_EQ(outcome.error->message.rfind(c.message_start, 0), 0u) << outcome.error->message;
+    }
 }
 
 // An empty input: the strength 0 fails in the tensile strength before the missing row
-// count is looked at.
-TEST(set_up_model_death, an_empty_list_ends_with_the_domain_report_not_the_row_count) {
-    EXPECT_EXIT(mphi::set_up_model(input_values{}, input_file()), ::testing::ExitedWithCode(1),
-                "run-time error M6201: MATH");
+// count is looked at; a bad count with a bad strength reports the strength.
+TEST(set_up_model, names_a_failed_power_before_an_unusable_row_count) {
+    const auto empty = set_up(input_values{});
+    ASSERT_TRUE(empty.error);
+    EXPECT_EQ(empty.error->number, 6201);
+    auto input = beam_input();
+    input.values[1] = 5;
+    input.values[9] = 0;
+    const auto both = set_up(input);
+    ASSERT_TRUE(both.error);
+    EXPECT_EQ(both.error->number, 6201);
 }
 
-TEST(set_up_model_death, a_row_count_outside_one_to_ten_ends_with_f6601) {
-    auto input = beam_input();
-    input.values[9] = 11;
-    EXPECT_EXIT(mphi::set_up_model(input, input_file()), ::testing::ExitedWithCode(1),
-                "run-time error F6601: READ\\(input_2.txt\\)\r\n- record 10: .*reads 11;");
+// A section given by value has no record to name.
+TEST(set_up_model, checks_the_row_count_of_a_section_given_by_value) {
+    mphi::section_input section = mphi::section_of_values(beam_input());
+    section.bar_areas.assign(11, 100.0);
+    const mphi::analysis_scope scope;
+    const auto outcome = mphi::set_up_model(section);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->number, 6601);
+    EXPECT_EQ(outcome.error->message, "the number of bar rows is 11; it must be 1 to 10");
 }
 
 }  // namespace
