@@ -117,24 +117,4 @@ section_forces section_response(double ref_strain, double curvature, const secti
     return {m, n};
 }
 
-section_evaluation checked_section_response(double ref_strain, double curvature,
-                                            const section_model& model, fiber_table& fiber_states,
-                                            bar_table& bar_states) {
-    if (first_fault() != fault_kind::none) return {{NAN, NAN}, first_fault()};
-    const bar_table bars_before = bar_states;
-    section_evaluation result{section_response(ref_strain, curvature, model, fiber_states,
-                                               bar_states),
-                              fault_kind::none};
-    results_ready(&result);
-    if (!fault_flags_raised()) return result;
-
-    clear_fault_flags();
-    bar_states = bars_before;
-    const section_forces_of<stepwise> replay =
-        plain_section_response<stepwise>(ref_strain, curvature, model, fiber_states, bar_states);
-    result.forces = {replay.moment.value(), replay.axial.value()};
-    result.fault = first_fault();
-    return result;
-}
-
 }  // namespace mphi

@@ -133,27 +133,4 @@ double section_axial_stiffness_checked(const section_model& model,
     return section_axial_stiffness(model.geometry, fiber_states_trial, bar_states_trial);
 }
 
-axial_stiffness_evaluation checked_axial_stiffness(const section_model& model,
-                                                   bool other_sums_cannot_fault,
-                                                   const fiber_table& fiber_states_trial,
-                                                   const bar_table& bar_states_trial) {
-    if (first_fault() != fault_kind::none) return {NAN, first_fault()};
-    axial_stiffness_evaluation result{
-        other_sums_cannot_fault
-            ? section_axial_stiffness_checked(model, fiber_states_trial, bar_states_trial)
-            : section_stiffness(model.geometry, model.strip_y, fiber_states_trial,
-                                bar_states_trial)
-                  .k_axial,
-        fault_kind::none};
-    results_ready(&result);
-    if (!fault_flags_raised()) return result;
-
-    clear_fault_flags();
-    result.k_axial = section_stiffness<stepwise>(model.geometry, model.strip_y, fiber_states_trial,
-                                                 bar_states_trial)
-                         .k_axial.value();
-    result.fault = first_fault();
-    return result;
-}
-
 }  // namespace mphi
