@@ -1,6 +1,7 @@
 #include "analysis/mphi.hpp"
 #include "fileio/error_report.hpp"
 #include "fileio/input_reading.hpp"
+#include "fileio/result_files.hpp"
 #include "fileio/text_file.hpp"
 
 namespace {
@@ -29,17 +30,8 @@ int main() {
 
     // The records of everything computed, in the order the analysis found them; a run that
     // stopped then reports why.
-    if (const auto& cracking = result.cracking) {
-        write_number_record(output, cracking->point.moment / 1000000);
-        write_number_record(output, cracking->point.curvature);
-    }
-    if (const auto& yield = result.yield) {
-        write_number_record(output, yield->point.moment / 1000000);
-        write_number_record(output, yield->point.curvature);
-    }
-    for (const mphi::section_state& point : result.curve) {
-        write_number_record(mom_curv, point.curvature, point.moment);
-    }
+    for (double value : mphi::output_records(result)) write_number_record(output, value);
+    for (const auto& record : mphi::curve_records(result)) write_number_record(mom_curv, record);
     if (result.error) stop(*result.error, input);
     mphi::end_run(0);
 }

@@ -1,0 +1,184 @@
+// The analysis as a library: every golden case read and analysed without the program gives
+// the program's bytes and its report; analyses on many threads at once give the bits of one
+// at a time; a fault comes back as the error whatever traps the caller has enabled, and the
+// caller's floating-point environment is the same afterwards.
+#include "analysis/mphi.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfenv>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fileio/result_files.hpp"
+#include "support/program_run.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> golden_cases() {
+    std::vector<fs::path> cases;
+    for (const auto& entry : fs::directory_iterator(MPHI_TEST_DATA "/golden")) {
+        if (entry.is_directory()) cases.push_back(entry.path());
+    }
+    std::sort(cases.begin(), cases.end());
+    return cases;
+}
+
+std::string recorded(const fs::path& file) {
+    return fs::exists(file) ? mphi::testing::read_file(file) : std::string();
+}
+
+// The report as the program names the files: by the names it opens them with.
+std::string program_report(mphi::analysis_error error) {
+    if (error.letter == 'F') error.file_name = "input_2.txt";
+    return mphi::report_text(error);
+}
+
+TEST(library, gives_the_program_bytes_and_report_of_every_golden_case) {
+    const std::vector<fs::path> cases = golden_cases();
+    ASSERT_GT(cases.size(), 300u);
+    for (const fs::path& dir : cases) {
+        SCOPED_TRACE(dir.filename().string());
+        const mphi::input_reading reading = mphi::read_input((dir / "input_2.txt").string());
+        const std::string status = recorded(dir / "exit_status.txt");
+        if (reading.error) {
+            EXPECT_EQ(program_report(*reading.error), recorded(dir / "stderr.txt"));
+            EXPECT_EQ(recorded(dir / "output.txt"), "");
+            EXPECT_EQ(status, "1\n");
+            continue;
+        }
+        const mphi::analysis_result result = mphi::analyse(*reading.section);
+        EXPECT_EQ(mphi::output_text(result), recorded(dir / "output.txt"));
+        EXPECT_EQ(mphi::mom_curv_text(result), recorded(dir / "mom_curv.txt"));
+        EXPECT_EQ(result.error ? program_report(*result.error) : "", recorded(dir / "stderr.txt"));
+        EXPECT_EQ(status, result.complete() ? "0\n" : "1\n");
+        if (result.complete()) {
+            EXPECT_EQ(result.curve.size(), static_cast<std::size_t>(mphi::n_curve_points));
+        }
+    }
+}
+
+// Every value of a result as its bit pattern, with the error's texts.
+std::vector<std::uint64_t> bits_of(const mphi::analysis_result& r, std::string& error) {
+    std::vector<std::uint64_t> bits;
+    auto add = [&](const mphi::section_state& s) {
+        for (double v : {s.curvature, s.moment, s.ref_strain}) bits.push_back(std::bit_cast<std::uint64_t>(v));
+    };
+    if (r.cracking) {
+        bits.push_back(static_cast<std::uint64_t>(r.cracking->kind));
+        add(r.cracking->point);
+    }
+    if (r.yield) {
+        bits.push_back(static_cast<std::uint64_t>(r.yield->governs));
+        add(r.yield->point);
+    }
+    for (const mphi::section_state& s : r.curve) add(s);
+    error = r.error ? mphi::report_text(*r.error) : "";
+    return bits;
+}
+
+TEST(library_threads, give_the_bits_of_one_analysis_at_a_time) {
+    std::vector<mphi::section_input> sections;
+    for (const fs::path& dir : golden_cases()) {
+        const mphi::input_reading reading = mphi::read_input((dir / "input_2.txt").string());
+        if (reading.section) sections.push_back(*reading.section);
+    }
+    std::vector<std::vector<std::uint64_t>> expected_bits(sections.size());
+    std::vector<std::string> expected_errors(sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        expected_bits[i] = bits_of(mphi::analyse(sections[i]), expected_errors[i]);
+    }
+
+    constexpr int n_threads = 8;
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::vector<std::vector<std::uint64_t>>> bits(n_threads);
+        std::vector<std::vector<std::string>> errors(n_threads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < n_threads; ++t) {
+            threads.emplace_back([&, t] {
+                bits[t].resize(sections.size());
+                errors[t].resize(sections.size());
+                // Each thread starts at another section, so that different sections and
+                // different faults run side by side.
+                for (std::size_t k = 0; k < sections.size(); ++k) {
+                    const std::size_t i = (k + static_cast<std::size_t>(t) * 37) % sections.size();
+                    bits[t][i] = bits_of(mphi::analyse(sections[i]), errors[t][i]);
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < n_threads; ++t) {
+            for (std::size_t i = 0; i < sections.size(); ++i) {
+                ASSERT_EQ(bits[t][i], expected_bits[i]) << "round " << round << ", thread " << t << ", section " << i;
+                ASSERT_EQ(errors[t][i], expected_errors[i]) << "round " << round << ", thread " << t;
+            }
+        }
+    }
+}
+
+// A section of the example beam with the numbers given.
+mphi::section_input beam(double load, double fc, double k, double fy, double width, double height,
+                         std::vector<double> areas) {
+    mphi::section_input s;
+    s.axial_load = load;
+    s.fc = fc;
+    s.confinement = k;
+    s.fy = fy;
+    s.width = width;
+    s.height = height;
+    s.cover_bottom = 50;
+    s.cover_top = 50;
+    s.cover_side = 40;
+    s.bar_areas = std::move(areas);
+    return s;
+}
+
+struct faulting_section {
+    const char* what;
+    mphi::section_input section;
+    int number;
+};
+
+TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
+    const faulting_section cases[] = {
+        {"zero width: 0/0 in the load ratio", beam(-419, 39.79, 1.303, 555, 0, 240, {1648, 1648}), 6101},
+        {"zero height: division by zero", beam(2707.5, 24.89, 1.477, 421, 490, 0, {312.7, 938.2}), 6103},
+        {"yield strength beyond single precision", beam(50, 35, 1.1, 1e39, 350, 700, {1473, 402}), 6104},
+        {"strength below 8", beam(50, 7, 1.1, 500, 350, 700, {1473, 402}), 6201},
+        {"secant modulus above Ec", beam(784.7, 120.46, 1.18, 460, 270, 250, {129.5, 129.5}), 6202},
+        {"negative width", beam(655.1, 50.02, 1.548, 529, -320, 200, {486}), 6203},
+        {"tension beyond the steel", beam(-4000, 35, 1.1, 500, 350, 700, {1473, 402}), 6300},
+    };
+    for (const faulting_section& c : cases) {
+        for (bool traps : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (traps ? ", caller's traps on" : ", traps off"));
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::fesetround(FE_TOWARDZERO);
+            if (traps) feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+            const int round_before = std::fegetround();
+            const int traps_before = fegetexcept();
+            const mphi::analysis_result result = mphi::analyse(c.section);
+            const int round_after = std::fegetround();
+            const int traps_after = fegetexcept();
+            const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);
+            fedisableexcept(FE_ALL_EXCEPT);
+            std::fesetround(FE_TONEAREST);
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->letter, 'M');
+            EXPECT_EQ(result.error->number, c.number) << result.error->message;
+            EXPECT_EQ(round_after, round_before);
+            EXPECT_EQ(traps_after, traps_before);
+            EXPECT_EQ(flags_after, 0);
+        }
+    }
+}
+
+}  // namespace
