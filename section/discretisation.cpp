@@ -1,6 +1,6 @@
 #include "section/discretisation.hpp"
 
-#include <emmintrin.h>
+#include "numerics/double_pair.hpp"
 
 #include "numerics/float_faults.hpp"
 #include "numerics/stepwise.hpp"
@@ -69,10 +69,10 @@ bar_table initial_bar_states(const steel_props& steel) {
     fiber_table& fiber_target) {
     bar_target = bar_source;
     auto copy_state = [&](std::size_t i) {
-        const __m128d first_half = _mm_loadu_pd(&fiber_source[i].code);
-        const __m128d second_half = _mm_loadu_pd(&fiber_source[i].stress);
-        _mm_storeu_pd(&fiber_target[i].code, first_half);
-        _mm_storeu_pd(&fiber_target[i].stress, second_half);
+        const double_pair first_half = load_pair(&fiber_source[i].code);  // code and strain
+        const double_pair second_half = load_pair(&fiber_source[i].stress);  // stress and tangent
+        store_pair(&fiber_target[i].code, first_half);
+        store_pair(&fiber_target[i].stress, second_half);
     };
     static_assert(n_fibers % 2 == 0);
     for (std::size_t i = 0; i < n_fibers; i += 2) {

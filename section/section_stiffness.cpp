@@ -1,10 +1,9 @@
 #include "section/section_stiffness.hpp"
 
-#include <emmintrin.h>
-
 #include <cmath>
 
 #include "materials/concrete_constants.hpp"
+#include "numerics/double_pair.hpp"
 #include "numerics/power.hpp"
 #include "numerics/stepwise.hpp"
 
@@ -71,16 +70,16 @@ double section_axial_stiffness(const section_geometry& g, const fiber_table& fib
     // The strip terms ((E h) b) / 300 two at a time (each lane the operations of its own
     // strip), added one by one in strip order. Where the solver uses this (see
     // stiffness_sums_cannot_fault) the terms are below 1e75: nothing here can fault.
-    const __m128d h_pair = _mm_set1_pd(h);
-    const __m128d b_pair = _mm_set1_pd(b);
-    const __m128d fibers = _mm_set1_pd(static_cast<double>(n_fibers));
+    const double_pair h_pair{h, h};
+    const double_pair b_pair{b, b};
+    const double strips = n_fibers;
+    const double_pair fibers{strips, strips};
     double k_axial = 0.0;
     auto add_pair = [&](std::size_t i) {
-        const __m128d tangent =
-            _mm_set_pd(fiber_states_trial[i + 1].tangent, fiber_states_trial[i].tangent);
-        const __m128d term = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(tangent, h_pair), b_pair), fibers);
-        k_axial = k_axial + _mm_cvtsd_f64(term);
-        k_axial = k_axial + _mm_cvtsd_f64(_mm_unpackhi_pd(term, term));
+        const double_pair tangent{fiber_states_trial[i].tangent, fiber_states_trial[i + 1].tangent};
+        const double_pair term = ((tangent * h_pair) * b_pair) / fibers;
+        k_axial = k_axial + term[0];
+        k_axial = k_axial + term[1];
     };
     static_assert(n_fibers % 4 == 0);
     for (std::size_t i = 0; i < n_fibers; i += 4) {

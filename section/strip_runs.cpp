@@ -1,11 +1,10 @@
 #include "section/strip_runs.hpp"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <span>
 
+#include "numerics/double_pair.hpp"
 #include "numerics/power.hpp"
 #include "section/strip_concrete.hpp"
 
@@ -14,9 +13,7 @@ namespace {
 
 // Two strips side by side in one register: each lane takes exactly the operations of its
 // own strip, so the results are those of two scalar evaluations.
-using double_pair = __m128d;
-
-double_pair both(double value) { return _mm_set1_pd(value); }
+double_pair both(double value) { return double_pair{value, value}; }
 
 // The constants of mander_curves that the strip runs use, each in both lanes.
 struct curve_pairs {
@@ -38,13 +35,13 @@ curve_pairs pairs_of(const mander_curves& k, const section_geometry& g) {
 void store_states(material_state* rows, double code, double_pair strain, double_pair stress,
                   double_pair tangent) {
     rows[0].code = code;
-    _mm_storel_pd(&rows[0].strain, strain);
-    _mm_storel_pd(&rows[0].stress, stress);
-    _mm_storel_pd(&rows[0].tangent, tangent);
+    rows[0].strain = strain[0];
+    rows[0].stress = stress[0];
+    rows[0].tangent = tangent[0];
     rows[1].code = code;
-    _mm_storeh_pd(&rows[1].strain, strain);
-    _mm_storeh_pd(&rows[1].stress, stress);
-    _mm_storeh_pd(&rows[1].tangent, tangent);
+    rows[1].strain = strain[1];
+    rows[1].stress = stress[1];
+    rows[1].tangent = tangent[1];
 }
 
 struct strip_sums {
@@ -61,9 +58,9 @@ void add_strip(strip_sums& sums, double stress, double y, double h, double b) {
 
 // Two neighbouring strips, the first one's sums first; y points at the first ordinate.
 void add_pair(strip_sums& sums, double_pair stress, const double* y, const curve_pairs& c) {
-    const double_pair force = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(stress, c.height), c.width), c.fibers);
-    const double first = _mm_cvtsd_f64(force);
-    const double second = _mm_cvtsd_f64(_mm_unpackhi_pd(force, force));
+    const double_pair force = ((stress * c.height) * c.width) / c.fibers;
+    const double first = force[0];
+    const double second = force[1];
     sums.n = sums.n + first;
     sums.m = sums.m + first * y[0];
     sums.n = sums.n + second;
@@ -80,7 +77,7 @@ struct strain_profile {
 
     double at(std::size_t i) const { return y[i] * curvature + ref_strain; }
     double_pair pair_at(std::size_t i) const {
-        return _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(y + i), phi), eps0);
+        return load_pair(y + i) * phi + eps0;
     }
 };
 
@@ -150,19 +147,19 @@ std::size_t strip_near_strain(double strain, double ref_strain, double curvature
 // Strips [i, end), all cracked: stress and tangent +0, and no sums (see quiet_strips).
 [[gnu::noinline]] void cracked_run(std::size_t i, std::size_t end, const strain_profile& p,
                                    fiber_table& fibers) {
-    const double_pair zero = _mm_setzero_pd();
+    const double_pair zero{};
     const double_pair phi = p.phi;
     const double_pair eps0 = p.eps0;
     const double* const y = p.y;
     auto cracked_pair = [&](std::size_t first) {
-        const double_pair strain = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(y + first), phi), eps0);
+        const double_pair strain = load_pair(y + first) * phi + eps0;
         material_state* rows = &fibers[first];
         rows[0].code = 3.0;
-        _mm_storel_pd(&rows[0].strain, strain);
-        _mm_storeu_pd(&rows[0].stress, zero);
+        rows[0].strain = strain[0];
+        store_pair(&rows[0].stress, zero);  // stress and tangent
         rows[1].code = 3.0;
-        _mm_storeh_pd(&rows[1].strain, strain);
-        _mm_storeu_pd(&rows[1].stress, zero);
+        rows[1].strain = strain[1];
+        store_pair(&rows[1].stress, zero);
     };
     // Eight strips a turn: most strips of a cracked section take this loop.
     for (; end - i >= 8; i += 8) {
@@ -186,17 +183,15 @@ template <bool band>
     strip_sums run = sums;
     for (; end - i >= 2; i += 2) {
         const double_pair strain = p.pair_at(i);
-        const double_pair es = _mm_mul_pd(c.et, strain);
+        const double_pair es = c.et * strain;
         const double_pair stress =
-            band ? _mm_div_pd(_mm_add_pd(_mm_mul_pd(c.cover_width, es), _mm_mul_pd(c.core_width, es)),
-                              c.width)
-                 : _mm_div_pd(_mm_mul_pd(c.width, es), c.width);
+            band ? (c.cover_width * es + c.core_width * es) / c.width : (c.width * es) / c.width;
         store_states(&fibers[i], 2.0, strain, stress, both(tangent));
         add_pair(run, stress, p.y + i, c);
     }
     if (i < end) {
         const double stress = tension_concrete_stress(p.at(i), band, k, fibers[i]);
-        add_strip(run, stress, p.y[i], _mm_cvtsd_f64(c.height), k.width);
+        add_strip(run, stress, p.y[i], c.height[0], k.width);
     }
     sums = run;
 }
@@ -223,9 +218,9 @@ template <unsigned curves>
     std::size_t i = first;
     for (; i != pairs_end; i += 2) {
         const double_pair strain = p.pair_at(i);
-        _mm_storeu_pd(&strains[i], strain);
-        if constexpr (core) _mm_storeu_pd(&core_power[i], _mm_div_pd(strain, c.eps_cc));
-        if constexpr (cover) _mm_storeu_pd(&cover_power[i], _mm_div_pd(strain, c.eps_c0));
+        store_pair(&strains[i], strain);
+        if constexpr (core) store_pair(&core_power[i], strain / c.eps_cc);
+        if constexpr (cover) store_pair(&cover_power[i], strain / c.eps_c0);
     }
     if (i < end) {
         strains[i] = p.at(i);
@@ -240,17 +235,17 @@ template <unsigned curves>
     // (3) The curves, the width weighting, the states and the sums.
     strip_sums run = sums;
     for (i = first; i != pairs_end; i += 2) {
-        const double_pair strain = _mm_loadu_pd(&strains[i]);
-        double_pair core_stress = _mm_setzero_pd();
-        double_pair core_tangent = _mm_setzero_pd();
-        double_pair cover_stress = _mm_setzero_pd();
-        double_pair cover_tangent = _mm_setzero_pd();
+        const double_pair strain = load_pair(&strains[i]);
+        double_pair core_stress{};
+        double_pair core_tangent{};
+        double_pair cover_stress{};
+        double_pair cover_tangent{};
         if constexpr (core) {
-            mander_curve(_mm_div_pd(strain, c.eps_cc), _mm_loadu_pd(&core_power[i]), c.r_minus_1, c.r,
+            mander_curve(strain / c.eps_cc, load_pair(&core_power[i]), c.r_minus_1, c.r,
                          c.fcc, c.r, c.esec, core_stress, core_tangent);
         }
         if constexpr (cover) {
-            mander_curve(_mm_div_pd(strain, c.eps_c0), _mm_loadu_pd(&cover_power[i]), c.r0_minus_1,
+            mander_curve(strain / c.eps_c0, load_pair(&cover_power[i]), c.r0_minus_1,
                          c.fc, c.r0, c.esec0, c.r0, cover_stress, cover_tangent);
         }
         double_pair stress;
@@ -263,7 +258,7 @@ template <unsigned curves>
     if (i < end) {
         const double stress = quiet_compression_state(strains[i], curves, k, core ? core_power[i] : 0.0,
                                                       cover ? cover_power[i] : 0.0, fibers[i]);
-        add_strip(run, stress, p.y[i], _mm_cvtsd_f64(c.height), k.width);
+        add_strip(run, stress, p.y[i], c.height[0], k.width);
     }
     sums = run;
 }
