@@ -1,6 +1,6 @@
-// Whole runs that stop on an arithmetic fault: the trapped faults (invalid operation,
-// division by zero, overflow), which must reach the program's own handler in every build
-// (the sanitizer build included), and failed powers. Records written before the fault
+// Whole runs that stop on an arithmetic fault: invalid operation, division by zero and
+// overflow, found from the floating-point flags in every build (the sanitizer build
+// included), and failed powers. Records written before the fault
 // stay in their file; a result file that received no record keeps what it held before.
 #include <gtest/gtest.h>
 
@@ -114,9 +114,9 @@ TEST(early_stop_unread, keeps_the_records_when_the_report_cannot_be_delivered) {
     EXPECT_EQ(unread.mom_curv.value_or("").size(), 52u * 6);
 }
 
-// The signal mask is inherited: a parent that blocked SIGFPE must not turn the trapped
-// fault into the end of the process by that signal, without report and records.
-TEST(early_stop_blocked, reports_a_trapped_fault_when_the_parent_blocked_its_signal) {
+// The signal mask is inherited: a parent that blocked SIGFPE changes nothing, for no fault
+// is ever a signal; each still ends with its report and records.
+TEST(early_stop_blocked, reports_a_fault_when_the_parent_blocked_the_floating_point_signal) {
     for (const stop_case& c : stop_cases) {
         mphi::testing::scratch_directory directory;
         directory.write("input_2.txt", c.input);
