@@ -4,7 +4,7 @@
 #include <string>
 
 #include "numerics/float_faults.hpp"
-#include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "solution/characteristic_points.hpp"
 #include "solution/equilibrium.hpp"

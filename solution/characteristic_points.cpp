@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "solution/equilibrium.hpp"
 

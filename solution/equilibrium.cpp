@@ -4,7 +4,7 @@
 
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
-#include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 
 namespace mphi {
 

@@ -1,5 +1,6 @@
 // Strip ordinates, bar-row placement, the initial state tables and the direction of copies.
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "numerics/float_faults.hpp"
 #include "numerics/stepwise.hpp"
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
 

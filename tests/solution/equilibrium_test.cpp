@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
 #include "solution/stepping_search.hpp"

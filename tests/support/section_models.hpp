@@ -4,6 +4,7 @@
 
 #include "tests/support/setup_of_values.hpp"
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
 

@@ -14,6 +14,7 @@
 #include "tests/support/setup_of_values.hpp"
 #include "fileio/text_file.hpp"
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 
 namespace mphi::solution_testing {

@@ -9,6 +9,7 @@
 #include "materials/properties.hpp"
 #include "numerics/float_faults.hpp"
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "section/section_stiffness.hpp"
 

@@ -8,6 +8,7 @@
 #include "materials/properties.hpp"
 #include "section/strip_concrete.hpp"
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "solution/equilibrium.hpp"
 

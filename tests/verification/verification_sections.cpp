@@ -5,6 +5,7 @@
 #include "analysis/analysis_sequence.hpp"
 #include "fileio/text_file.hpp"
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 #include "section/section_response.hpp"
 #include "solution/equilibrium.hpp"
 
