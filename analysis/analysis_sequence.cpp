@@ -132,9 +132,9 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
         curve_curvatures(cracking.point.curvature, yield.curvature);
     if (stopped_by_fault()) return;
     double ref_strain = 0;
-    for (int i = 0; i < n_curve_points; ++i) {
+    for (std::size_t i = 0; i < n_curve_points; ++i) {
         // Each point starts from the previous point's reference strain and material states.
-        const double curvature = phi[static_cast<std::size_t>(i)];
+        const double curvature = phi[i];
         const equilibrium_result point =
             solve_axial_equilibrium(axial_load, tolerance, ref_strain, curvature, model, tables);
         if (point.status != search_status::balanced) {

@@ -11,6 +11,7 @@
 // of threads may analyse sections at once. It saves the calling thread's floating-point
 // environment (rounding, trap masks, flags) on entry and restores it on return.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ struct yield_result {
     section_state point;
 };
 
-inline constexpr int n_curve_points = 13;
+inline constexpr std::size_t n_curve_points = 13;
 
 // What an analysis computed, in the order of the program's records: the cracking point
 // (records 1 and 2 of "output.txt"), the yield point (records 3 and 4), then the curve

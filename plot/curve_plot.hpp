@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace mphi {
+#include "analysis/mphi.hpp"
 
-inline constexpr std::size_t n_curve_points = 13;
+namespace mphi {
 
 // A finished run as the picture needs it, in the units of the result files.
 struct curve_data {

@@ -60,7 +60,7 @@ TEST(library, gives_the_program_bytes_and_report_of_every_golden_case) {
         EXPECT_EQ(result.error ? program_report(*result.error) : "", recorded(dir / "stderr.txt"));
         EXPECT_EQ(status, result.complete() ? "0\n" : "1\n");
         if (result.complete()) {
-            EXPECT_EQ(result.curve.size(), static_cast<std::size_t>(mphi::n_curve_points));
+            EXPECT_EQ(result.curve.size(), mphi::n_curve_points);
         }
     }
 }
