@@ -102,6 +102,19 @@ struct analysis_result {
 // rows, the strips), the cracking and yield searches and the 13 curve points.
 analysis_result analyse(const section_input& section);
 
+// A plain-language warning about a section that the analysis takes as it is: what looks
+// like a mistake of input rather than a section meant. `field` names the quantity it
+// concerns, as section_input names it ("cover_side", "bar_areas", "axial_load", ...).
+struct section_warning {
+    std::string field;
+    std::string message;
+};
+
+// The warnings of a section, in the order of its fields; none for an ordinary section.
+// The program itself never gives them: the input file's rules stay as they are, and
+// analyse does not refuse a section for them.
+std::vector<section_warning> check_section(const section_input& section);
+
 // The numbers of an input file read as the program reads "input_2.txt": one number per
 // line, at most 20 (see the README for the forms). Either the section or the error.
 struct input_reading {

@@ -1,0 +1,100 @@
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string>
+
+#include "analysis/mphi.hpp"
+
+namespace mphi {
+namespace {
+
+std::string brief(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+// Lengths of a few millimetres are lengths in metres more often than sections.
+constexpr double smallest_likely_length = 10.0;  // mm
+
+}  // namespace
+
+std::vector<section_warning> check_section(const section_input& s) {
+    std::vector<section_warning> warnings;
+    auto warn = [&](const char* field, std::string message) {
+        warnings.push_back({field, std::move(message)});
+    };
+
+    const double steel_area = std::accumulate(s.bar_areas.begin(), s.bar_areas.end(), 0.0);
+    // With one listed row its area is both the top and the bottom row.
+    const double placed_steel = s.bar_areas.size() == 1 ? 2 * steel_area : steel_area;
+    if (s.fc > 0 && s.width > 0 && s.height > 0 && s.fy > 0) {
+        const double squash_kn = (0.85 * s.fc * s.width * s.height + s.fy * placed_steel) / 1000;
+        const double tension_kn = s.fy * placed_steel / 1000;
+        if (s.axial_load > squash_kn) {
+            warn("axial_load", "the compression " + brief(s.axial_load) +
+                                   " kN is beyond the squash load 0.85 fc b h + fy As = " +
+                                   brief(squash_kn) + " kN: the section cannot carry it");
+        } else if (s.axial_load < -tension_kn) {
+            warn("axial_load", "the tension " + brief(-s.axial_load) +
+                                   " kN is beyond what the steel carries, fy As = " +
+                                   brief(tension_kn) + " kN");
+        }
+    }
+    if (s.fc < 8) {
+        warn("fc", "fc = " + brief(s.fc) +
+                       " MPa is below 8 MPa: the tensile strength 0.36 (fc - 8)^(2/3) has no value");
+    }
+    if (s.confinement < 1) {
+        warn("confinement", "K = " + brief(s.confinement) +
+                                " is below 1: the confined core would be weaker than unconfined "
+                                "concrete (1 means no confinement)");
+    }
+    if (s.width > 0 && s.width < smallest_likely_length) {
+        warn("width", "the width " + brief(s.width) + " mm looks like metres: lengths are in mm");
+    }
+    if (s.height > 0 && s.height < smallest_likely_length) {
+        warn("height", "the height " + brief(s.height) + " mm looks like metres: lengths are in mm");
+    }
+    if (s.width <= 0) warn("width", "the width must be positive");
+    if (s.height <= 0) warn("height", "the height must be positive");
+
+    if (s.cover_bottom < 0 || (s.height > 0 && s.cover_bottom >= s.height)) {
+        warn("cover_bottom", "the bottom cover " + brief(s.cover_bottom) +
+                                 " mm puts the bottom bar row outside the section");
+    }
+    if (s.cover_top < 0 || (s.height > 0 && s.cover_top >= s.height)) {
+        warn("cover_top", "the top cover " + brief(s.cover_top) +
+                              " mm puts the top bar row outside the section");
+    }
+    if (s.height > 0 && s.cover_bottom + s.cover_top >= s.height) {
+        warn("cover_top", "the top and bottom covers overlap (" + brief(s.cover_top) + " + " +
+                              brief(s.cover_bottom) + " mm against a height of " +
+                              brief(s.height) +
+                              " mm): the top bar row lies at or below the bottom row");
+    }
+    if (s.cover_side < 0) {
+        warn("cover_side", "the side cover " + brief(s.cover_side) + " mm is negative");
+    } else if (s.width > 0 && 2 * s.cover_side >= s.width) {
+        warn("cover_side", "the side cover " + brief(s.cover_side) +
+                               " mm is half the width or more: no confined core is left");
+    }
+
+    if (s.bar_areas.empty() || s.bar_areas.size() > 10) {
+        warn("bar_areas", "there are " + std::to_string(s.bar_areas.size()) +
+                              " bar rows; there must be 1 to 10");
+    } else {
+        if (s.bar_areas.front() <= 0) {
+            warn("bar_areas", "the first (bottom) row has no steel: \"first yield\" is then the "
+                              "yield of nothing");
+        }
+        for (std::size_t i = 0; i < s.bar_areas.size(); ++i) {
+            if (s.bar_areas[i] < 0) {
+                warn("bar_areas", "bar row " + std::to_string(i + 1) + " has a negative area");
+            }
+        }
+    }
+    return warnings;
+}
+
+}  // namespace mphi

@@ -1,0 +1,91 @@
+// The plain-language checks of a section: each warning on a section made to provoke it, and
+// none on the shipped examples and the reference runs that complete.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/mphi.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The example beam 350 x 700.
+mphi::section_input beam() {
+    mphi::section_input s;
+    s.axial_load = 50;
+    s.fc = 35;
+    s.confinement = 1.1;
+    s.fy = 500;
+    s.width = 350;
+    s.height = 700;
+    s.cover_bottom = 50;
+    s.cover_top = 50;
+    s.cover_side = 40;
+    s.bar_areas = {1473, 402};
+    return s;
+}
+
+std::string fields_of(const std::vector<mphi::section_warning>& warnings) {
+    std::string fields;
+    for (const auto& w : warnings) fields += (fields.empty() ? "" : " ") + w.field;
+    return fields;
+}
+
+TEST(check_section, is_silent_on_the_examples_and_the_complete_reference_runs) {
+    EXPECT_EQ(fields_of(mphi::check_section(beam())), "");
+    for (const char* root : {MPHI_EXAMPLES, MPHI_TEST_DATA "/reference-runs"}) {
+        for (const auto& entry : fs::directory_iterator(root)) {
+            if (!fs::exists(entry.path() / "input_2.txt")) continue;
+            const auto reading = mphi::read_input((entry.path() / "input_2.txt").string());
+            if (!reading.section || !mphi::analyse(*reading.section).complete()) continue;
+            SCOPED_TRACE(entry.path().string());
+            EXPECT_EQ(fields_of(mphi::check_section(*reading.section)), "");
+        }
+    }
+}
+
+struct provoking_section {
+    const char* what;
+    void (*change)(mphi::section_input&);
+    const char* fields;    // the fields the warnings name, in order
+    const char* contains;  // a phrase of the first warning
+};
+
+TEST(check_section, gives_each_warning_on_a_section_made_to_provoke_it) {
+    const provoking_section cases[] = {
+        {"covers overlap", [](mphi::section_input& s) { s.cover_bottom = s.cover_top = 360; }, "cover_top", "overlap"},
+        {"bottom cover outside", [](mphi::section_input& s) { s.cover_bottom = -5; }, "cover_bottom", "outside"},
+        {"top cover outside", [](mphi::section_input& s) { s.cover_top = 700; }, "cover_top cover_top", "outside"},
+        {"side cover of half the width", [](mphi::section_input& s) { s.cover_side = 175; }, "cover_side", "half the width"},
+        {"K below 1", [](mphi::section_input& s) { s.confinement = 0.8; }, "confinement", "below 1"},
+        {"empty bottom row", [](mphi::section_input& s) { s.bar_areas = {0, 402}; }, "bar_areas", "yield of nothing"},
+        {"metres", [](mphi::section_input& s) { s.width = 0.35; s.height = 0.7; s.cover_bottom = s.cover_top = 0.05; s.cover_side = 0.04; },
+         "width height", "looks like metres"},
+        {"beyond the squash load", [](mphi::section_input& s) { s.axial_load = 20000; }, "axial_load", "squash load"},
+        {"beyond the steel in tension", [](mphi::section_input& s) { s.axial_load = -1000; }, "axial_load", "steel carries"},
+        {"fc below 8", [](mphi::section_input& s) { s.fc = 5; }, "fc", "below 8"},
+        {"eleven rows", [](mphi::section_input& s) { s.bar_areas.assign(11, 100); }, "bar_areas", "1 to 10"},
+    };
+    for (const provoking_section& c : cases) {
+        SCOPED_TRACE(c.what);
+        mphi::section_input s = beam();
+        c.change(s);
+        const auto warnings = mphi::check_section(s);
+        EXPECT_EQ(fields_of(warnings), c.fields);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_NE(warnings.front().message.find(c.contains), std::string::npos) << warnings.front().message;
+    }
+}
+
+// The checks only warn: the analysis runs as it would.
+TEST(check_section, does_not_stop_the_analysis) {
+    mphi::section_input s = beam();
+    s.confinement = 0.95;
+    ASSERT_FALSE(mphi::check_section(s).empty());
+    EXPECT_TRUE(mphi::analyse(s).complete());
+}
+
+}  // namespace
