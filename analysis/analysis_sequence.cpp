@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/fault_error.hpp"
 #include "numerics/float_faults.hpp"
 #include "section/state_tables.hpp"
 #include "section/section_response.hpp"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr double single_tolerance = static_cast<double>(1e-5f);
 constexpr double single_tenth = static_cast<double>(0.1f);
-
-analysis_error fault_error(fault_kind fault) {
-    const fault_text text = text_of(fault);
-    return {'M', text.number, {}, {}, text.message};
-}
 
 // The error of a search that ended without balance: its fault, or M6300.
 analysis_error search_error(const std::string& where, search_status status, double residual) {

@@ -3,20 +3,12 @@
 #include <span>
 
 #include "materials/properties.hpp"
+#include "analysis/fault_error.hpp"
 #include "numerics/float_faults.hpp"
 #include "numerics/stepwise.hpp"
 #include "section/discretisation.hpp"
 
 namespace mphi {
-namespace {
-
-analysis_error fault_error(fault_kind fault) {
-    const fault_text text = text_of(fault);
-    return {'M', text.number, {}, {}, text.message};
-}
-
-}  // namespace
-
 setup_outcome set_up_model(const section_input& section) {
     setup_outcome outcome{};
     model_setup& setup = outcome.setup;
