@@ -2,13 +2,15 @@
 
 #include <span>
 
-#include "materials/properties.hpp"
 #include "analysis/fault_error.hpp"
+#include "materials/properties.hpp"
 #include "numerics/float_faults.hpp"
 #include "numerics/stepwise.hpp"
 #include "section/discretisation.hpp"
+#include "section/state_tables.hpp"
 
 namespace mphi {
+
 setup_outcome set_up_model(const section_input& section) {
     setup_outcome outcome{};
     model_setup& setup = outcome.setup;
