@@ -7,7 +7,6 @@
 #include "numerics/float_faults.hpp"
 #include "numerics/stepwise.hpp"
 #include "section/discretisation.hpp"
-#include "section/state_tables.hpp"
 
 namespace mphi {
 

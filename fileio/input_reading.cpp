@@ -1,6 +1,7 @@
 #include "fileio/input_reading.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,13 @@ input_reading read_input(const std::string& path) {
     do {
         file.handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (file.handle < 0 && errno == EINTR);
+    // A folder opens for reading on this system, but it is not a file of records.
+    struct stat status {};
+    if (file.handle >= 0 && ::fstat(file.handle, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(file.handle);
+        file.handle = -1;
+        errno = EISDIR;
+    }
     if (file.handle < 0) {
         const file_fault fault = open_fault(errno, path);
         return {std::nullopt, analysis_error{'F', fault.number, fault.operation, fault.file_name,

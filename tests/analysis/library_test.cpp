@@ -181,4 +181,19 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
     }
 }
 
+// A file that cannot be read is an error of the reading, named as the program names it.
+TEST(read_input, names_a_file_it_cannot_open) {
+    const std::string missing = (fs::temp_directory_path() / "mphi-no-such-folder" / "input_2.txt").string();
+    const mphi::input_reading nothing = mphi::read_input(missing);
+    ASSERT_TRUE(nothing.error);
+    EXPECT_EQ(nothing.error->letter, 'F');
+    EXPECT_EQ(nothing.error->number, 6416);
+    EXPECT_EQ(nothing.error->operation, "OPEN");
+    EXPECT_EQ(nothing.error->file_name, missing);
+
+    const mphi::input_reading folder = mphi::read_input(fs::temp_directory_path().string());
+    ASSERT_TRUE(folder.error);
+    EXPECT_EQ(folder.error->number, 6414);
+}
+
 }  // namespace
