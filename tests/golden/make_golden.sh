@@ -133,6 +133,7 @@ record() {  # record CASE_DIR: runs the build on CASE_DIR/input_2.txt and keeps 
 }
 
 for source in "$root"/examples/*/ "$root"/tests/data/reference-runs/*/; do
+    [ -f "$source/input_2.txt" ] || continue  # examples/library is a program, not a run
     kind=$(basename "$(dirname "$source")")
     [ "$kind" = examples ] && prefix=example || prefix=reference
     dir="$golden/$prefix-$(basename "$source")"
