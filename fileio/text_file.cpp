@@ -186,18 +186,29 @@ std::optional<file_fault> pass_buffer(text_file& file) {
     return fault;
 }
 
-// Puts the partial file in the place of its file: on the disk first, so that a crash of
-// the machine leaves either the old file or the new one, then renamed over it. When that
-// fails, the partial file is removed and the file keeps its earlier content.
-std::optional<file_fault> finish_partial_file(text_file& file) {
+// Puts the partial file on the disk, so that a crash of the machine after the rename
+// leaves the new content and not an empty file, and closes it. When that fails, the
+// partial file is removed and the file keeps its earlier content.
+std::optional<file_fault> sync_partial_file(text_file& file) {
     std::optional<file_fault> fault;
     if (::fdatasync(file.partial_handle) != 0) fault = write_fault(errno, file.name);
     if (::close(file.partial_handle) != 0 && !fault) fault = write_fault(errno, file.name);
     file.partial_handle = -1;
-    if (!fault && ::rename(file.partial_name.c_str(), file.name.c_str()) != 0) {
-        fault = write_fault(errno, file.name);
+    if (fault) {
+        ::unlink(file.partial_name.c_str());
+        file.partial_name.clear();
     }
-    if (fault) ::unlink(file.partial_name.c_str());
+    return fault;
+}
+
+std::optional<file_fault> rename_partial_file(text_file& file) {
+    if (file.partial_name.empty()) return std::nullopt;
+    std::optional<file_fault> fault;
+    if (::rename(file.partial_name.c_str(), file.name.c_str()) != 0) {
+        fault = write_fault(errno, file.name);
+        ::unlink(file.partial_name.c_str());
+    }
+    file.partial_name.clear();
     return fault;
 }
 
@@ -425,18 +436,29 @@ void write_number_record(text_file& file, double first, double second) {
 }
 
 std::optional<file_fault> close_all_files() {
-    std::optional<file_fault> first_fault;
-    auto keep = [&](std::optional<file_fault> fault) {
-        if (fault && !first_fault) first_fault = std::move(fault);
+    std::deque<text_file>& files = open_files();
+    std::vector<std::optional<file_fault>> faults(files.size());
+    auto keep = [&](std::size_t i, std::optional<file_fault> fault) {
+        if (fault && !faults[i]) faults[i] = std::move(fault);
     };
-    for (text_file& file : open_files()) {
-        if (file.output_fill > 0) keep(pass_buffer(file));
-        if (file.partial_handle >= 0) keep(finish_partial_file(file));
-        if (::close(file.handle) != 0) keep(write_fault(errno, file.name));
+    // Every partial file is complete on the disk before the first is renamed: the renames
+    // follow each other closely, so that a run killed among them seldom leaves one file new
+    // and the other old.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].output_fill > 0) keep(i, pass_buffer(files[i]));
+        if (files[i].partial_handle >= 0) keep(i, sync_partial_file(files[i]));
     }
-    open_files().clear();
-    if (first_fault) first_fault->operation = "CLOSE";
-    return first_fault;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        keep(i, rename_partial_file(files[i]));
+        if (::close(files[i].handle) != 0) keep(i, write_fault(errno, files[i].name));
+    }
+    files.clear();
+    for (std::optional<file_fault>& fault : faults) {
+        if (!fault) continue;
+        fault->operation = "CLOSE";
+        return fault;
+    }
+    return std::nullopt;
 }
 
 }  // namespace mphi

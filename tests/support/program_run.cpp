@@ -146,6 +146,7 @@ started_program start_program_in(const std::filesystem::path& directory, const r
     started.standard_error_file = directory.parent_path() / (tag + ".stderr");
     started.standard_output_file = directory.parent_path() / (tag + ".stdout");
     started.timeout_seconds = options.timeout_seconds;
+    started.input_read_back = options.input_read_back;
     const std::filesystem::path err_path = started.standard_error_file;
     const std::filesystem::path out_path = started.standard_output_file;
     const std::string program = options.unprivileged ? unprivileged_executable() : options.executable;
@@ -246,7 +247,7 @@ program_run finish_program(const started_program& started) {
     const std::filesystem::path& directory = started.directory;
     run.output = file_if_present(directory / "output.txt");
     run.mom_curv = file_if_present(directory / "mom_curv.txt");
-    run.input = file_if_present(directory / "input_2.txt");
+    if (started.input_read_back) run.input = file_if_present(directory / "input_2.txt");
     return run;
 }
 

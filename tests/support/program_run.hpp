@@ -56,6 +56,9 @@ struct run_options {
     std::optional<std::string> standard_input;
     // Signals the program starts with ignored, as nohup leaves SIGHUP.
     std::vector<int> ignored_signals;
+    // The input file is read back after the run (program_run::input); not one too large
+    // to hold.
+    bool input_read_back = true;
     // Standard error is a pipe whose reading end is already closed: nothing written to it
     // arrives (standard_error stays empty).
     bool standard_error_unread = false;
@@ -85,6 +88,7 @@ struct started_program {
     std::filesystem::path standard_error_file;
     std::filesystem::path standard_output_file;
     int timeout_seconds = 60;
+    bool input_read_back = true;
     std::chrono::steady_clock::time_point start;
 };
 
