@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fileio/error_report.hpp"
@@ -224,18 +225,44 @@ std::string whole_records_within(const std::string& text, std::size_t size) {
 // both files' records are still buffered then), and the run ends with its report, not by
 // the system's file-size signal. The limit holds for the file that takes standard error
 // too: the report reaches it up to the limit. No partial file is left behind.
-TEST_F(file_fault, every_file_size_limit_leaves_whole_records_and_reports_a_full_disk) {
+TEST(file_size_limit, at_every_size_leaves_whole_records_and_reports_a_full_disk) {
+    const std::string input = read_file(beam / "input_2.txt");
     const std::string output = read_file(beam / "output.txt");      // 4 records, 108 bytes
     const std::string mom_curv = read_file(beam / "mom_curv.txt");  // 13 records, 676 bytes
     ASSERT_EQ(output.size(), 108u);
     ASSERT_EQ(mom_curv.size(), 676u);
-    for (long limit = 1; limit <= 700; ++limit) {
-        SCOPED_TRACE("file-size limit " + std::to_string(limit));
-        run_options options;
-        options.file_size_limit = limit;
-        const program_run result = run(options);
-        const auto size = static_cast<std::size_t>(limit);
+    constexpr long largest = 700;
 
+    // What each run left, with the names in its folder; four folders run side by side.
+    struct outcome {
+        program_run run;
+        std::vector<std::string> names;
+    };
+    std::vector<outcome> outcomes(largest + 1);
+    constexpr long n_folders = 4;
+    std::vector<std::thread> folders;
+    for (long first = 1; first <= n_folders; ++first) {
+        folders.emplace_back([&, first] {
+            scratch_directory folder;
+            folder.write("input_2.txt", input);
+            for (long limit = first; limit <= largest; limit += n_folders) {
+                run_options options;
+                options.file_size_limit = limit;
+                outcome& got = outcomes[static_cast<std::size_t>(limit)];
+                got.run = mphi::testing::run_program_in(folder.path(), options);
+                for (const auto& entry : fs::directory_iterator(folder.path())) {
+                    got.names.push_back(entry.path().filename().string());
+                }
+                std::sort(got.names.begin(), got.names.end());
+            }
+        });
+    }
+    for (std::thread& folder : folders) folder.join();
+
+    for (long limit = 1; limit <= largest; ++limit) {
+        SCOPED_TRACE("file-size limit " + std::to_string(limit));
+        const program_run& result = outcomes[static_cast<std::size_t>(limit)].run;
+        const auto size = static_cast<std::size_t>(limit);
         const std::string refused = size < output.size()     ? "output.txt"
                                     : size < mom_curv.size() ? "mom_curv.txt"
                                                              : "";
@@ -249,13 +276,9 @@ TEST_F(file_fault, every_file_size_limit_leaves_whole_records_and_reports_a_full
         EXPECT_EQ(result.standard_error, report.substr(0, size));
         EXPECT_EQ(result.output.value_or("<missing>"), whole_records_within(output, size));
         EXPECT_EQ(result.mom_curv.value_or("<missing>"), whole_records_within(mom_curv, size));
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory.path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"input_2.txt", "mom_curv.txt", "output.txt"}));
-        if (HasFailure()) break;
+        EXPECT_EQ(outcomes[static_cast<std::size_t>(limit)].names,
+                  (std::vector<std::string>{"input_2.txt", "mom_curv.txt", "output.txt"}));
+        if (::testing::Test::HasFailure()) break;
     }
 }
 
