@@ -106,7 +106,7 @@ struct analysis_result {
 struct analysis_options {
     // A flag the caller may set at any time, from another thread or a signal handler (the
     // analysis only reads it): it is read before every section evaluation, and once it is
-    // true the analysis stops within one evaluation (well under a millisecond) and returns
+    // true the analysis stops within one evaluation (some microseconds) and returns
     // what it had computed, with `cancelled` set. Nothing (the default): never cancelled.
     const std::atomic<bool>* cancel = nullptr;
 };
