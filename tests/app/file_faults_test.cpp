@@ -336,6 +336,27 @@ TEST_F(file_fault, folder_that_may_not_be_written_refuses_the_result_files) {
     EXPECT_FALSE(result.mom_curv);
 }
 
+// Result files that may be written in a folder that may not: no partial file can be made
+// beside them, so they are written in place, as a link is.
+TEST_F(file_fault, result_files_in_a_folder_that_may_not_be_written_are_written_in_place) {
+    SKIP_UNLESS_UNPRIVILEGED_RUNS_ARE_POSSIBLE();
+    directory.write("output.txt", old_content);
+    directory.write("mom_curv.txt", old_content);
+    mphi::testing::allow_unprivileged_user(directory.path());
+    for (const char* name : {"output.txt", "mom_curv.txt"}) {
+        if (::geteuid() == 0 && ::chown(at(name).c_str(), 65534, 65534) != 0) FAIL() << name;
+    }
+    fs::permissions(directory.path(), fs::perms::owner_write | fs::perms::group_write |
+                                          fs::perms::others_write,
+                    fs::perm_options::remove);
+    const program_run result = run_unprivileged();
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.output.value_or("<missing>"), read_file(beam / "output.txt"));
+    EXPECT_EQ(result.mom_curv.value_or("<missing>"), read_file(beam / "mom_curv.txt"));
+}
+
 // A result file that may only be read opens read-only; its first record, which would cut
 // it, is refused (F6421). It keeps its old content; the records written to the other file
 // before the fault reach it at closing.
