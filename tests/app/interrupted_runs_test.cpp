@@ -111,7 +111,7 @@ class signal_in_the_search : public interrupted_run,
 // keeps its content, and the run ends by the signal after the notice.
 TEST_P(signal_in_the_search, keeps_the_records_written_so_far_and_ends_by_the_signal) {
     directory.write("input_2.txt", slow_input);
-    const started_program run = start_program_in(directory.path());
+    started_program run = start_program_in(directory.path());
     ASSERT_TRUE(wait_for_processor_time(run.pid, std::chrono::milliseconds(50)));
     ::kill(run.pid, GetParam().signal);
     const program_run result = finish_program(run);
@@ -136,7 +136,7 @@ TEST_F(interrupted_run, a_signal_ignored_at_the_start_stays_ignored) {
     directory.write("input_2.txt", slow_input);
     run_options options;
     options.ignored_signals = {SIGHUP};
-    const started_program run = start_program_in(directory.path(), options);
+    started_program run = start_program_in(directory.path(), options);
     ASSERT_TRUE(wait_for_processor_time(run.pid, std::chrono::milliseconds(50)));
     ::kill(run.pid, SIGHUP);
     const program_run result = finish_program(run);
@@ -151,9 +151,9 @@ TEST_F(interrupted_run, a_signal_ignored_at_the_start_stays_ignored) {
 // The first then gets its input and gives the example's results.
 TEST_F(interrupted_run, a_run_waiting_for_its_input_or_for_the_lock_ends_at_once) {
     ASSERT_EQ(::mkfifo(at("input_2.txt").c_str(), 0600), 0);
-    const started_program waiting_for_input = start_program_in(directory.path());
+    started_program waiting_for_input = start_program_in(directory.path());
     ASSERT_TRUE(wait_until_blocked(waiting_for_input.pid, directory.path()));
-    const started_program waiting_for_lock = start_program_in(directory.path());
+    started_program waiting_for_lock = start_program_in(directory.path());
     ASSERT_TRUE(wait_until_blocked(waiting_for_lock.pid, directory.path()));
 
     const auto signalled = std::chrono::steady_clock::now();
@@ -180,7 +180,7 @@ TEST_F(interrupted_run, a_run_waiting_for_its_input_or_for_the_lock_ends_at_once
     EXPECT_EQ(first.mom_curv.value_or("<missing>"), read_file(example / "mom_curv.txt"));
 
     // Waiting for the writer, a signal ends the run just as well.
-    const started_program waiting_again = start_program_in(directory.path());
+    started_program waiting_again = start_program_in(directory.path());
     ASSERT_TRUE(wait_until_blocked(waiting_again.pid, directory.path()));
     ::kill(waiting_again.pid, SIGTERM);
     const program_run third = finish_program(waiting_again);
@@ -232,7 +232,7 @@ TEST_P(ended_at_random, leaves_each_file_as_it_was_or_with_whole_records) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         directory.write("output.txt", old_output);
         directory.write("mom_curv.txt", old_mom_curv);
-        const started_program run = start_program_in(directory.path());
+        started_program run = start_program_in(directory.path());
         std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
         ::kill(run.pid, GetParam().signal);
         const program_run result = finish_program(run);

@@ -81,11 +81,11 @@ TEST(shared_folder, two_runs_at_once_leave_the_files_of_one_after_the_other) {
         folder.write("output.txt", start.first);
         folder.write("mom_curv.txt", start.second);
         put_input(folder, inputs[a].bytes);
-        const auto first = start_program_in(folder.path());
+        auto first = start_program_in(folder.path());
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         // A run that has not yet read its input reads the second one.
         put_input(folder, inputs[b].bytes);
-        const auto second = start_program_in(folder.path());
+        auto second = start_program_in(folder.path());
         const program_run first_run = finish_program(first);
         const program_run second_run = finish_program(second);
         ASSERT_FALSE(first_run.timed_out || second_run.timed_out);

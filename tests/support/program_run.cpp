@@ -134,7 +134,8 @@ program_run run_program_in(const std::filesystem::path& directory, int timeout_s
 }
 
 program_run run_program_in(const std::filesystem::path& directory, const run_options& options) {
-    return finish_program(start_program_in(directory, options));
+    started_program started = start_program_in(directory, options);
+    return finish_program(started);
 }
 
 started_program start_program_in(const std::filesystem::path& directory, const run_options& options) {
@@ -220,7 +221,27 @@ started_program start_program_in(const std::filesystem::path& directory, const r
     return started;
 }
 
-program_run finish_program(const started_program& started) {
+started_program::started_program(started_program&& other) noexcept
+    : pid(other.pid),
+      directory(std::move(other.directory)),
+      standard_error_file(std::move(other.standard_error_file)),
+      standard_output_file(std::move(other.standard_output_file)),
+      timeout_seconds(other.timeout_seconds),
+      input_read_back(other.input_read_back),
+      start(other.start) {
+    other.pid = -1;
+}
+
+started_program::~started_program() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::error_code ignored;
+    std::filesystem::remove(standard_error_file, ignored);
+    std::filesystem::remove(standard_output_file, ignored);
+}
+
+program_run finish_program(started_program& started) {
     const pid_t child = started.pid;
     const auto deadline = started.start + std::chrono::seconds(started.timeout_seconds);
     program_run run;
@@ -236,6 +257,7 @@ program_run finish_program(const started_program& started) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    started.pid = -1;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started.start).count();
     run.peak_memory_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);

@@ -82,6 +82,7 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
 
 // A run started and not yet waited for, for a test that signals it or starts another
 // beside it. Its streams go to files of its own, so that runs in one directory may overlap.
+// A run that is never finished (a failed assertion between) is killed and reaped with it.
 struct started_program {
     pid_t pid = -1;
     std::filesystem::path directory;
@@ -90,13 +91,18 @@ struct started_program {
     int timeout_seconds = 60;
     bool input_read_back = true;
     std::chrono::steady_clock::time_point start;
+
+    started_program() = default;
+    started_program(started_program&& other) noexcept;
+    started_program& operator=(started_program&&) = delete;
+    ~started_program();
 };
 
 started_program start_program_in(const std::filesystem::path& directory,
                                  const run_options& options = {});
 
 // Waits for the run (killing it at its timeout) and collects it as run_program_in does.
-program_run finish_program(const started_program& started);
+program_run finish_program(started_program& started);
 
 // Why an unprivileged run is impossible here (empty when it is possible): the user cannot
 // be switched, or it cannot reach the program or the temporary folder.
