@@ -11,6 +11,7 @@
 // of threads may analyse sections at once. It saves the calling thread's floating-point
 // environment (rounding, trap masks, flags) on entry and restores it on return.
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -94,13 +95,26 @@ struct analysis_result {
     std::optional<yield_result> yield;
     std::vector<section_state> curve;  // n_curve_points when complete
     std::optional<analysis_error> error;
+    // Stopped by the caller's cancel flag (analysis_options): the error is then
+    // {'M', 0, "the analysis was cancelled"}, no fault of the section.
+    bool cancelled = false;
 
     bool complete() const { return !error; }
+};
+
+// How a caller may steer one analysis.
+struct analysis_options {
+    // A flag the caller may set at any time, from another thread or a signal handler (the
+    // analysis only reads it): it is read before every section evaluation, and once it is
+    // true the analysis stops within one evaluation (some microseconds) and returns
+    // what it had computed, with `cancelled` set. Nothing (the default): never cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Analyses the section: set-up (every single-precision rounding of the program, the bar
 // rows, the strips), the cracking and yield searches and the 13 curve points.
 analysis_result analyse(const section_input& section);
+analysis_result analyse(const section_input& section, const analysis_options& options);
 
 // A plain-language warning about a section that the analysis takes as it is: what looks
 // like a mistake of input rather than a section meant. `field` names the quantity it

@@ -1,6 +1,7 @@
 #include "analysis/mphi.hpp"
 #include "fileio/error_report.hpp"
 #include "fileio/input_reading.hpp"
+#include "fileio/interrupts.hpp"
 #include "fileio/result_files.hpp"
 #include "fileio/text_file.hpp"
 
@@ -20,18 +21,26 @@ namespace {
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the
 // working directory, writes "output.txt" and "mom_curv.txt"; takes no arguments.
 int main() {
-    mphi::text_file& input = mphi::open_text_file("input_2.txt");
+    mphi::install_interrupt_handlers();
+    // One run at a time in the folder, from the first opening to the end.
+    mphi::lock_working_folder();
+    mphi::text_file& input = mphi::open_input_file("input_2.txt");
     mphi::text_file& output = mphi::open_text_file("output.txt");
     mphi::text_file& mom_curv = mphi::open_text_file("mom_curv.txt");
 
     const mphi::input_reading reading = mphi::read_section_input(input);
     if (reading.error) stop(*reading.error, input);
-    const mphi::analysis_result result = mphi::analyse(*reading.section);
+
+    // A signal now stops the analysis, and the records of what it computed are written.
+    mphi::defer_interrupts();
+    mphi::analysis_options options;
+    options.cancel = &mphi::interrupt_requested();
+    const mphi::analysis_result result = mphi::analyse(*reading.section, options);
 
     // The records of everything computed, in the order the analysis found them; a run that
-    // stopped then reports why.
+    // stopped then reports why (an interrupted one ends by its signal instead).
     for (double value : mphi::output_records(result)) write_number_record(output, value);
     for (const auto& record : mphi::curve_records(result)) write_number_record(mom_curv, record);
-    if (result.error) stop(*result.error, input);
+    if (result.error && !result.cancelled) stop(*result.error, input);
     mphi::end_run(0);
 }

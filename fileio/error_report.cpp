@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "fileio/interrupts.hpp"
 #include "fileio/text_file.hpp"
 
 namespace mphi {
@@ -79,15 +80,19 @@ report_bytes report_text(char letter, int number, std::string_view operation,
 
 void runtime_error_report(char letter, int number, std::string_view operation,
                           std::string_view file_name, std::string_view message) {
+    // A signal from here on waits until the report is written and the files are closed.
+    defer_interrupts();
     write_to_standard_error(report_text(letter, number, operation, file_name, message).text());
     end_run(1);
 }
 
 void end_run(int status) {
+    defer_interrupts();
     if (auto fault = close_all_files()) {
         report_close_failure(*fault);
         status = 1;
     }
+    end_if_interrupted();
     std::_Exit(status);
 }
 

@@ -26,7 +26,8 @@ report_bytes report_text(char letter, int number, std::string_view operation,
 
 // Closes every open file and ends the process with the given status. A write that fails
 // while the files are closed is reported (the CLOSE form) and turns a normal end into
-// exit status 1, for the results are then incomplete.
+// exit status 1, for the results are then incomplete. A run that a signal interrupted
+// then ends by that signal, after its notice (fileio/interrupts.hpp).
 [[noreturn]] void end_run(int status);
 
 }  // namespace mphi

@@ -151,6 +151,11 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
                                         "quoted text or a parenthesised pair where a number "
                                         "is expected");
         }
+        if (token.size() == longest_token) {
+            return scan.fault(6103, record_label(value_record) + quoted_token(token) +
+                                        " is not a number (a token longer than " +
+                                        std::to_string(longest_token) + " bytes)");
+        }
         token += static_cast<char>(c);
     }
 }

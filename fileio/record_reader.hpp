@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,15 @@ struct read_result {
     std::string message;   // one line for the error report
 };
 
+// The longest token the reader takes (4 KiB). No number needs more, and a longer one is
+// refused when its next byte comes, without being held: a file of any size ends there.
+inline constexpr std::size_t longest_token = 4096;
+
 // Reads the next value: skips empty and blank records, takes one token (with an optional
 // repeat count), converts it and consumes the rest of its record. A comma or slash with
 // nothing before it, or a repeat count followed by a blank, a comma or the record end,
-// gives the null value. A last record without a line end is read as if it had one.
+// gives the null value. A last record without a line end is read as if it had one. A
+// token (or repeat count) longer than longest_token is not a number (F6103).
 read_result read_value(byte_stream& bytes, reader_position& position);
 
 // A token as it may appear in an error message: non-printable bytes as \xHH, long

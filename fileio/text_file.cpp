@@ -1,6 +1,7 @@
 #include "fileio/text_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,23 +34,37 @@ std::string_view trimmed(std::string_view name) {
     runtime_error_report('F', fault.number, fault.operation, fault.file_name, fault.message);
 }
 
+// Reads the next block of the file into its buffer: read_count bytes, the end of a
+// stream, or the error for the next read.
+void read_block(text_file& file) {
+    ssize_t got;
+    do {
+        got = ::read(file.handle, file.read_buffer.data(), file.read_buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        file.read_error = errno;
+        return;
+    }
+    // A terminal gives an end (Ctrl-D) once and would then be read again.
+    if (got == 0 && file.stream) file.end_of_stream = true;
+    file.read_count = static_cast<std::size_t>(got);
+    file.read_index = 0;
+}
+
 class file_bytes : public byte_stream {
 public:
     explicit file_bytes(text_file& file) : file_(file) {}
 
     int next_byte() override {
         if (file_.read_index == file_.read_count) {
-            ssize_t got;
-            do {
-                got = ::read(file_.handle, file_.read_buffer.data(), file_.read_buffer.size());
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) {
-                error_ = errno;
+            if (file_.end_of_stream) return end_of_data;
+            if (file_.read_error == 0) read_block(file_);
+            if (file_.read_error != 0) {
+                error_ = file_.read_error;
+                file_.read_error = 0;
                 return read_failed;
             }
-            if (got == 0) return end_of_data;
-            file_.read_count = static_cast<std::size_t>(got);
-            file_.read_index = 0;
+            if (file_.read_count == 0) return end_of_data;
         }
         ++file_.read_position;
         return file_.read_buffer[file_.read_index++];
@@ -64,17 +79,28 @@ private:
     int error_ = 0;
 };
 
-// Passes bytes to the file; the fault when the system refuses them or the disk is full.
-std::optional<file_fault> pass_to_file(text_file& file, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(file.handle, bytes, size);
+// Passes bytes to the file, counting those that reach it; the fault when the system
+// refuses them or the disk is full.
+std::optional<file_fault> pass_to_file(int handle, std::string_view name, const char* bytes,
+                                       std::size_t size, std::size_t& passed) {
+    passed = 0;
+    while (passed < size) {
+        ssize_t written = ::write(handle, bytes + passed, size - passed);
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return write_fault(errno, file.name);
-        if (written == 0) return write_fault(ENOSPC, file.name);
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
+        if (written < 0) return write_fault(errno, name);
+        if (written == 0) return write_fault(ENOSPC, name);
+        passed += static_cast<std::size_t>(written);
     }
     return std::nullopt;
+}
+
+bool is_regular(int handle) {
+    struct stat status {};
+    return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int written_handle(const text_file& file) {
+    return file.partial_handle >= 0 ? file.partial_handle : file.handle;
 }
 
 // The first record of a result file removes what the file held before. Devices and
@@ -85,7 +111,105 @@ std::optional<file_fault> cut_at_current_position(text_file& file) {
     if (!S_ISREG(status.st_mode)) return std::nullopt;
     off_t here = ::lseek(file.handle, 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(file.handle, here) != 0) return write_fault(errno, file.name);
+    file.write_start = here;
     return std::nullopt;
+}
+
+bool& working_folder_locked() {
+    static bool locked = false;
+    return locked;
+}
+
+// The partial file of a result file: "." and its name, beside it.
+std::string partial_name_of(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return name.substr(0, base) + "." + name.substr(base) + ".partial";
+}
+
+// Starts the records of a result file in a partial file, when renaming it over the file
+// will later put them in its place: a regular file, no link (renaming would replace the
+// link, not what it points to), with one name (it would split them), that the run may
+// write, and whose mode and owner the partial file can take. False otherwise, with
+// nothing left behind.
+bool start_partial_file(text_file& file) {
+    if (file.access == file_access::read_only) return false;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(file.handle, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+        ::lstat(file.name.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        return false;
+    }
+    const std::string partial = partial_name_of(file.name);
+    // What a run killed outright left behind; with the folder locked no run is writing it.
+    if (working_folder_locked()) ::unlink(partial.c_str());
+    int handle;
+    do {
+        handle = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) return false;
+    struct stat created {};
+    const bool same_owner =
+        ::fstat(handle, &created) == 0 &&
+        ((created.st_uid == opened.st_uid && created.st_gid == opened.st_gid) ||
+         ::fchown(handle, opened.st_uid, opened.st_gid) == 0);
+    if (!same_owner || ::fchmod(handle, opened.st_mode & 07777) != 0) {
+        ::close(handle);
+        ::unlink(partial.c_str());
+        return false;
+    }
+    file.partial_handle = handle;
+    file.partial_name = partial;
+    file.write_start = 0;
+    return true;
+}
+
+// Passes the buffer to the file. On a failure the file is cut back to the end of its last
+// complete record, so that it never ends inside one.
+std::optional<file_fault> pass_buffer(text_file& file) {
+    const int handle = written_handle(file);
+    std::size_t passed = 0;
+    auto fault = pass_to_file(handle, file.name, file.output_buffer.data(), file.output_fill, passed);
+    for (std::size_t end : file.record_ends) {
+        if (end <= passed) file.whole_bytes = file.bytes_passed + static_cast<std::int64_t>(end);
+    }
+    file.bytes_passed += static_cast<std::int64_t>(passed);
+    // The block cannot reach the file: it must not be passed again at closing.
+    file.output_fill = 0;
+    file.record_ends.clear();
+    if (fault && file.whole_bytes < file.bytes_passed && is_regular(handle)) {
+        if (::ftruncate(handle, file.write_start + file.whole_bytes) == 0) {
+            file.bytes_passed = file.whole_bytes;
+        }
+    }
+    return fault;
+}
+
+// Puts the partial file on the disk, so that a crash of the machine after the rename
+// leaves the new content and not an empty file, and closes it. When that fails, the
+// partial file is removed and the file keeps its earlier content.
+std::optional<file_fault> sync_partial_file(text_file& file) {
+    std::optional<file_fault> fault;
+    if (::fdatasync(file.partial_handle) != 0) fault = write_fault(errno, file.name);
+    if (::close(file.partial_handle) != 0 && !fault) fault = write_fault(errno, file.name);
+    file.partial_handle = -1;
+    if (fault) {
+        ::unlink(file.partial_name.c_str());
+        file.partial_name.clear();
+    }
+    return fault;
+}
+
+std::optional<file_fault> rename_partial_file(text_file& file) {
+    if (file.partial_name.empty()) return std::nullopt;
+    std::optional<file_fault> fault;
+    if (::rename(file.partial_name.c_str(), file.name.c_str()) != 0) {
+        fault = write_fault(errno, file.name);
+        ::unlink(file.partial_name.c_str());
+    }
+    file.partial_name.clear();
+    return fault;
 }
 
 // A write beyond the process's file-size limit would end the run by SIGXFSZ before the
@@ -112,7 +236,7 @@ void keep_standard_streams_apart() {
     (void)kept;
 }
 
-int open_with_access(const char* name, int access, bool create) {
+int open_with_access(const char* name, int access, bool create, bool& stream) {
     int flags = access | O_CLOEXEC | O_NOCTTY;
     if (create) flags |= O_CREAT | O_EXCL;
     int handle;
@@ -127,7 +251,45 @@ int open_with_access(const char* name, int access, bool create) {
         errno = EISDIR;
         return -1;
     }
+    stream = !S_ISREG(status.st_mode);
     return handle;
+}
+
+std::optional<file_fault> open_file(std::string_view name, bool pipe_for_reading,
+                                    text_file*& opened) {
+    report_file_size_limit_as_a_full_disk();
+    keep_standard_streams_apart();
+    const std::string plain_name(trimmed(name));
+    // A link counts as an existing name even when its target is missing: it is opened
+    // (and fails for its missing path) rather than created anew, which no link allows.
+    struct stat status {};
+    const bool exists = ::lstat(plain_name.c_str(), &status) == 0;
+    struct stat target {};
+    const bool pipe = pipe_for_reading && exists && ::stat(plain_name.c_str(), &target) == 0 &&
+                      S_ISFIFO(target.st_mode);
+
+    constexpr std::pair<int, file_access> requests[] = {
+        {O_RDWR, file_access::read_write},
+        {O_RDONLY, file_access::read_only},
+        {O_WRONLY, file_access::write_only},
+    };
+    int last_error = 0;
+    for (const auto& [flags, access] : requests) {
+        if (pipe && access != file_access::read_only) continue;
+        bool stream = false;
+        const int handle = open_with_access(plain_name.c_str(), flags, !exists, stream);
+        if (handle >= 0) {
+            text_file& file = open_files().emplace_back();
+            file.name = plain_name;
+            file.handle = handle;
+            file.access = access;
+            file.stream = stream;
+            opened = &file;
+            return std::nullopt;
+        }
+        last_error = errno;
+    }
+    return open_fault(last_error, plain_name);
 }
 
 }  // namespace
@@ -186,33 +348,7 @@ file_fault write_fault(int system_error, std::string_view name) {
 }
 
 std::optional<file_fault> try_open_text_file(std::string_view name, text_file*& opened) {
-    report_file_size_limit_as_a_full_disk();
-    keep_standard_streams_apart();
-    const std::string plain_name(trimmed(name));
-    // A link counts as an existing name even when its target is missing: it is opened
-    // (and fails for its missing path) rather than created anew, which no link allows.
-    struct stat status {};
-    const bool exists = ::lstat(plain_name.c_str(), &status) == 0;
-
-    constexpr std::pair<int, file_access> requests[] = {
-        {O_RDWR, file_access::read_write},
-        {O_RDONLY, file_access::read_only},
-        {O_WRONLY, file_access::write_only},
-    };
-    int last_error = 0;
-    for (const auto& [flags, access] : requests) {
-        const int handle = open_with_access(plain_name.c_str(), flags, !exists);
-        if (handle >= 0) {
-            text_file& file = open_files().emplace_back();
-            file.name = plain_name;
-            file.handle = handle;
-            file.access = access;
-            opened = &file;
-            return std::nullopt;
-        }
-        last_error = errno;
-    }
-    return open_fault(last_error, plain_name);
+    return open_file(name, false, opened);
 }
 
 text_file& open_text_file(std::string_view name) {
@@ -221,10 +357,40 @@ text_file& open_text_file(std::string_view name) {
     return *opened;
 }
 
+text_file& open_input_file(std::string_view name) {
+    text_file* opened = nullptr;
+    if (auto fault = open_file(name, true, opened)) report(*fault);
+    return *opened;
+}
+
+void lock_working_folder() {
+    // Before the folder takes a descriptor that a closed standard stream would free.
+    keep_standard_streams_apart();
+    // Held open to the end of the process, which releases the lock.
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    int locked;
+    do {
+        locked = ::flock(folder, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(folder);
+        return;
+    }
+    working_folder_locked() = true;
+}
+
 bool at_end_of_input(text_file& file) {
-    struct stat status {};
-    if (::fstat(file.handle, &status) != 0) return true;
-    return status.st_size <= file.read_position;
+    if (!file.stream) {
+        struct stat status {};
+        if (::fstat(file.handle, &status) != 0) return true;
+        return status.st_size <= file.read_position;
+    }
+    if (file.read_index < file.read_count) return false;
+    if (file.end_of_stream) return true;
+    // A failed look ahead is not the end: the next read reports it.
+    if (file.read_error == 0) read_block(file);
+    return file.end_of_stream;
 }
 
 read_result read_next_value(text_file& file) {
@@ -244,19 +410,19 @@ bool read_number_record(text_file& file, double& target) {
 
 void write_number_record(text_file& file, std::span<const double> values) {
     if (!file.writing) {
-        if (auto fault = cut_at_current_position(file)) report(*fault);
+        if (!start_partial_file(file)) {
+            if (auto fault = cut_at_current_position(file)) report(*fault);
+        }
         file.writing = true;
     }
     const std::string record = number_record(values);
     for (char byte : record) {
         file.output_buffer[file.output_fill++] = byte;
         if (file.output_fill == file.output_buffer.size()) {
-            auto fault = pass_to_file(file, file.output_buffer.data(), file.output_fill);
-            // The block cannot reach the file: it must not be passed again at closing.
-            file.output_fill = 0;
-            if (fault) report(*fault);
+            if (auto fault = pass_buffer(file)) report(*fault);
         }
     }
+    file.record_ends.push_back(file.output_fill);
 }
 
 void write_number_record(text_file& file, double first) {
@@ -270,20 +436,29 @@ void write_number_record(text_file& file, double first, double second) {
 }
 
 std::optional<file_fault> close_all_files() {
-    std::optional<file_fault> first_fault;
-    for (text_file& file : open_files()) {
-        if (file.output_fill > 0) {
-            auto fault = pass_to_file(file, file.output_buffer.data(), file.output_fill);
-            file.output_fill = 0;
-            if (fault && !first_fault) first_fault = fault;
-        }
-        if (::close(file.handle) != 0 && !first_fault) {
-            first_fault = write_fault(errno, file.name);
-        }
+    std::deque<text_file>& files = open_files();
+    std::vector<std::optional<file_fault>> faults(files.size());
+    auto keep = [&](std::size_t i, std::optional<file_fault> fault) {
+        if (fault && !faults[i]) faults[i] = std::move(fault);
+    };
+    // Every partial file is complete on the disk before the first is renamed: the renames
+    // follow each other closely, so that a run killed among them seldom leaves one file new
+    // and the other old.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].output_fill > 0) keep(i, pass_buffer(files[i]));
+        if (files[i].partial_handle >= 0) keep(i, sync_partial_file(files[i]));
     }
-    open_files().clear();
-    if (first_fault) first_fault->operation = "CLOSE";
-    return first_fault;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        keep(i, rename_partial_file(files[i]));
+        if (::close(files[i].handle) != 0) keep(i, write_fault(errno, files[i].name));
+    }
+    files.clear();
+    for (std::optional<file_fault>& fault : faults) {
+        if (!fault) continue;
+        fault->operation = "CLOSE";
+        return fault;
+    }
+    return std::nullopt;
 }
 
 }  // namespace mphi

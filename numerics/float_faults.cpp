@@ -10,6 +10,7 @@ fault_text text_of(fault_kind fault) {
         case fault_kind::power_domain: return {6201, "**: DOMAIN error"};
         case fault_kind::power_singularity: return {6202, "**: SING error"};
         case fault_kind::power_overflow: return {6203, "**: OVERFLOW error"};
+        case fault_kind::cancelled: return {0, "the analysis was cancelled"};
     }
     return {6101, "floating-point error: invalid"};
 }

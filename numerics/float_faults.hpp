@@ -16,6 +16,9 @@ enum class fault_kind : unsigned char {
     power_domain,       // a power of a negative base with an exponent that is not whole
     power_singularity,  // a power of zero with a negative exponent
     power_overflow,     // a power (or square) of finite arguments beyond the double range
+    // No fault of the arithmetic: the caller asked the analysis to stop. It travels as a
+    // fault so that every search ends at its next evaluation, as it does for a fault.
+    cancelled,
 };
 
 // The report of a fault: its M number and the message line.

@@ -13,6 +13,9 @@ namespace mphi {
 section_evaluation checked_section_response(double ref_strain, double curvature,
                                             const section_model& model, fiber_table& fiber_states,
                                             bar_table& bar_states) {
+    if (model.cancel != nullptr && model.cancel->load(std::memory_order_relaxed)) {
+        note_fault(fault_kind::cancelled);
+    }
     if (first_fault() != fault_kind::none) return {{NAN, NAN}, first_fault()};
     const bar_table bars_before = bar_states;
     section_evaluation result{section_response(ref_strain, curvature, model, fiber_states,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "materials/material_state.hpp"
 
@@ -51,6 +52,9 @@ struct section_model {
     strip_ordinates strip_y;
     concrete_props concrete;
     steel_props steel;
+    // The caller's request to stop, read before every evaluation; nothing when none can
+    // come. Set, it ends the analysis as a fault does (fault_kind::cancelled).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The trial states are the working copy of every evaluation; the committed states are

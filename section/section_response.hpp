@@ -30,7 +30,8 @@ section_forces_of<number> plain_section_response(number ref_strain, number curva
 // section_response with its faults as a value. Where the flags show that the evaluation
 // faulted, it is evaluated again from the same bar states in the stepwise form, which
 // records the first fault exactly; without one the replay's results stand (they are the
-// same bits). After an earlier fault nothing is evaluated.
+// same bits). After an earlier fault, or once the model's cancel flag is set, nothing is
+// evaluated.
 struct section_evaluation {
     section_forces forces;
     fault_kind fault;

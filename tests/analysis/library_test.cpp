@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfenv>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -179,6 +181,81 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
             EXPECT_EQ(flags_after, 0);
         }
     }
+}
+
+mphi::section_input example_beam() {
+    const mphi::input_reading reading = mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt");
+    return reading.section.value_or(mphi::section_input{});
+}
+
+// Cancelled at any moment, from another thread, an analysis hands back exactly the start
+// of what the whole analysis gives, to the bit, and says that it was cancelled; a flag
+// that is never set changes nothing, and a cancelled analysis leaves nothing behind for
+// the next one on its thread.
+TEST(library_cancel, hands_back_the_start_of_the_whole_result) {
+    const mphi::section_input section = example_beam();
+    std::string whole_error;
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::uint64_t> whole = bits_of(mphi::analyse(section), whole_error);
+    const auto duration = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(whole_error, "");
+
+    std::size_t shortest = whole.size();
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        std::atomic<bool> cancel{attempt == 0};
+        mphi::analysis_options options;
+        options.cancel = &cancel;
+        std::thread canceller([&] {
+            if (attempt > 1) std::this_thread::sleep_for(duration * (attempt - 2) / 30);
+            if (attempt > 0) cancel = true;
+        });
+        const mphi::analysis_result result = mphi::analyse(section, options);
+        canceller.join();
+        std::string error;
+        const std::vector<std::uint64_t> bits = bits_of(result, error);
+        if (result.cancelled) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->number, 0);
+            EXPECT_EQ(result.error->message, "the analysis was cancelled");
+            EXPECT_LE(bits.size(), whole.size());
+            EXPECT_TRUE(std::equal(bits.begin(), bits.end(), whole.begin()));
+            shortest = std::min(shortest, bits.size());
+        } else {
+            EXPECT_EQ(bits, whole);
+            EXPECT_EQ(error, "");
+        }
+    }
+    EXPECT_EQ(shortest, 0u) << "a flag set before the start stops everything";
+    std::string error;
+    EXPECT_EQ(bits_of(mphi::analyse(section), error), whole);
+}
+
+// The slowest section known searches its yield point for 10,000 steps (about 0.35 s in a
+// Release build): the flag stops the search itself, not only the sequence between searches.
+TEST(library_cancel, stops_a_long_search_within_an_evaluation) {
+    mphi::section_input slow = beam(6411.4, 30, 4.9e-324, 1, 500, 300, {1000, 100});
+    slow.cover_bottom = 30;
+    slow.cover_top = 15;
+    slow.cover_side = 10;
+    std::atomic<bool> cancel{false};
+    mphi::analysis_options options;
+    options.cancel = &cancel;
+    std::chrono::steady_clock::time_point cancelled;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        cancelled = std::chrono::steady_clock::now();
+        cancel = true;
+    });
+    const mphi::analysis_result result = mphi::analyse(slow, options);
+    const auto returned = std::chrono::steady_clock::now();
+    canceller.join();
+
+    EXPECT_TRUE(result.cancelled);
+    ASSERT_TRUE(result.cracking);
+    EXPECT_EQ(result.cracking->kind, mphi::cracking_kind::load_above_crack_limit);
+    EXPECT_FALSE(result.yield);
+    EXPECT_LT(returned - cancelled, std::chrono::milliseconds(100));
 }
 
 // A file that cannot be read is an error of the reading, named as the program names it.

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fileio/error_report.hpp"
+#include "fileio/text_file.hpp"
 #include "support/program_run.hpp"
 
 namespace fs = std::filesystem;
@@ -178,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(all, folder_in_place,
                              return info.param.substr(0, info.param.find('.'));
                          });
 
-// With standard input, output and error open, a limit of 4 open files leaves room for the
-// input file only, 5 for the input file and output.txt.
+// With standard input, output and error open and the folder's lock held, a limit of 5
+// open files leaves room for the input file only, 6 for the input file and output.txt.
 struct file_limit_case {
     long limit;
     std::string refused;
@@ -202,42 +206,81 @@ TEST_P(open_file_limit, stops_the_run_at_the_first_file_beyond_it) {
 }
 
 INSTANTIATE_TEST_SUITE_P(all, open_file_limit,
-                         ::testing::Values(file_limit_case{4, "output.txt"},
-                                           file_limit_case{5, "mom_curv.txt"}),
+                         ::testing::Values(file_limit_case{5, "output.txt"},
+                                           file_limit_case{6, "mom_curv.txt"}),
                          [](const auto& info) { return "limit_" + std::to_string(info.param.limit); });
 
-// A limit on the size of the files the run may write is met like a disk that fills up at
-// that size: the bytes below it reach the file, the rest is refused (F6422) when the files
-// are closed, and the run ends with its report, not by the system's file-size signal.
-struct size_limit_case {
-    long limit;
-    std::string refused;
-};
-
-void PrintTo(const size_limit_case& c, std::ostream* out) { *out << c.limit; }
-
-class file_size_limit : public file_fault, public ::testing::WithParamInterface<size_limit_case> {};
-
-TEST_P(file_size_limit, is_reported_as_a_full_disk) {
-    run_options options;
-    options.file_size_limit = GetParam().limit;
-    const program_run result = run(options);
-
-    expect_report(result, heading(6422, "CLOSE", GetParam().refused));
-    const auto limited = [&](const std::string& name) {
-        return read_file(beam / name).substr(0, static_cast<std::size_t>(GetParam().limit));
-    };
-    EXPECT_EQ(result.output.value_or("<missing>"), limited("output.txt"));
-    EXPECT_EQ(result.mom_curv.value_or("<missing>"), limited("mom_curv.txt"));
+// The longest run of whole records (ended by CR LF) at the start of the text, within size.
+std::string whole_records_within(const std::string& text, std::size_t size) {
+    std::size_t end = 0;
+    for (std::size_t next; (next = text.find("\r\n", end)) != std::string::npos && next + 2 <= size;) {
+        end = next + 2;
+    }
+    return text.substr(0, end);
 }
 
-// The 108 bytes of output.txt fit below 200 but not below 105, the 676 of mom_curv.txt fit
-// below neither. The limit holds for the file that takes standard error too: the report
-// (under 100 bytes) must fit.
-INSTANTIATE_TEST_SUITE_P(all, file_size_limit,
-                         ::testing::Values(size_limit_case{105, "output.txt"},
-                                           size_limit_case{200, "mom_curv.txt"}),
-                         [](const auto& info) { return "bytes_" + std::to_string(info.param.limit); });
+// A limit on the size of the files the run may write is met like a disk that fills up at
+// that size, at every size: the file keeps the records that fit whole below it and no part
+// of the next, the first file refused is reported (F6422, when the files are closed, for
+// both files' records are still buffered then), and the run ends with its report, not by
+// the system's file-size signal. The limit holds for the file that takes standard error
+// too: the report reaches it up to the limit. No partial file is left behind.
+TEST(file_size_limit, at_every_size_leaves_whole_records_and_reports_a_full_disk) {
+    const std::string input = read_file(beam / "input_2.txt");
+    const std::string output = read_file(beam / "output.txt");      // 4 records, 108 bytes
+    const std::string mom_curv = read_file(beam / "mom_curv.txt");  // 13 records, 676 bytes
+    ASSERT_EQ(output.size(), 108u);
+    ASSERT_EQ(mom_curv.size(), 676u);
+    constexpr long largest = 700;
+
+    // What each run left, with the names in its folder; four folders run side by side.
+    struct outcome {
+        program_run run;
+        std::vector<std::string> names;
+    };
+    std::vector<outcome> outcomes(largest + 1);
+    constexpr long n_folders = 4;
+    std::vector<std::thread> folders;
+    for (long first = 1; first <= n_folders; ++first) {
+        folders.emplace_back([&, first] {
+            scratch_directory folder;
+            folder.write("input_2.txt", input);
+            for (long limit = first; limit <= largest; limit += n_folders) {
+                run_options options;
+                options.file_size_limit = limit;
+                outcome& got = outcomes[static_cast<std::size_t>(limit)];
+                got.run = mphi::testing::run_program_in(folder.path(), options);
+                for (const auto& entry : fs::directory_iterator(folder.path())) {
+                    got.names.push_back(entry.path().filename().string());
+                }
+                std::sort(got.names.begin(), got.names.end());
+            }
+        });
+    }
+    for (std::thread& folder : folders) folder.join();
+
+    for (long limit = 1; limit <= largest; ++limit) {
+        SCOPED_TRACE("file-size limit " + std::to_string(limit));
+        const program_run& result = outcomes[static_cast<std::size_t>(limit)].run;
+        const auto size = static_cast<std::size_t>(limit);
+        const std::string refused = size < output.size()     ? "output.txt"
+                                    : size < mom_curv.size() ? "mom_curv.txt"
+                                                             : "";
+        const std::string report =
+            refused.empty() ? ""
+                            : std::string(mphi::report_text('F', 6422, "CLOSE", refused,
+                                                            mphi::write_fault(EFBIG, refused).message)
+                                              .text());
+        EXPECT_EQ(result.exit_status, refused.empty() ? 0 : 1);
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.standard_error, report.substr(0, size));
+        EXPECT_EQ(result.output.value_or("<missing>"), whole_records_within(output, size));
+        EXPECT_EQ(result.mom_curv.value_or("<missing>"), whole_records_within(mom_curv, size));
+        EXPECT_EQ(outcomes[static_cast<std::size_t>(limit)].names,
+                  (std::vector<std::string>{"input_2.txt", "mom_curv.txt", "output.txt"}));
+        if (::testing::Test::HasFailure()) break;
+    }
+}
 
 // Started with standard output and error closed, the program must not hand their
 // descriptors to its files: the report (here of a blank record after the last value)
@@ -291,6 +334,27 @@ TEST_F(file_fault, folder_that_may_not_be_written_refuses_the_result_files) {
     expect_report(result, heading(6414, "OPEN", "output.txt"));
     EXPECT_FALSE(result.output);
     EXPECT_FALSE(result.mom_curv);
+}
+
+// Result files that may be written in a folder that may not: no partial file can be made
+// beside them, so they are written in place, as a link is.
+TEST_F(file_fault, result_files_in_a_folder_that_may_not_be_written_are_written_in_place) {
+    SKIP_UNLESS_UNPRIVILEGED_RUNS_ARE_POSSIBLE();
+    directory.write("output.txt", old_content);
+    directory.write("mom_curv.txt", old_content);
+    mphi::testing::allow_unprivileged_user(directory.path());
+    for (const char* name : {"output.txt", "mom_curv.txt"}) {
+        if (::geteuid() == 0 && ::chown(at(name).c_str(), 65534, 65534) != 0) FAIL() << name;
+    }
+    fs::permissions(directory.path(), fs::perms::owner_write | fs::perms::group_write |
+                                          fs::perms::others_write,
+                    fs::perm_options::remove);
+    const program_run result = run_unprivileged();
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.output.value_or("<missing>"), read_file(beam / "output.txt"));
+    EXPECT_EQ(result.mom_curv.value_or("<missing>"), read_file(beam / "mom_curv.txt"));
 }
 
 // A result file that may only be read opens read-only; its first record, which would cut

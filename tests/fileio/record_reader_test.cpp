@@ -128,6 +128,56 @@ TEST(record_reader, names_the_record_and_quotes_the_text_in_its_messages) {
               "record 1: \"" + std::string(40, '7') + "...\" is not a number");
 }
 
+// An endless stream of one byte after a beginning, as /dev/zero is.
+class endless_bytes : public mphi::byte_stream {
+public:
+    endless_bytes(std::string beginning, char byte) : beginning_(std::move(beginning)), byte_(byte) {}
+    int next_byte() override {
+        ++taken;
+        if (taken <= beginning_.size()) return static_cast<unsigned char>(beginning_[taken - 1]);
+        return static_cast<unsigned char>(byte_);
+    }
+    std::size_t taken = 0;
+
+private:
+    std::string beginning_;
+    char byte_;
+};
+
+// A number may be written with up to 4096 bytes; the byte after them ends the read (the
+// token is not a number) without waiting for its end, which an endless stream never gives.
+TEST(record_reader, takes_a_token_of_4096_bytes_and_refuses_a_longer_one_at_its_next_byte) {
+    EXPECT_EQ(first_value(std::string(4094, '0') + "15\n").value, 15);
+    EXPECT_EQ(first_value("2*" + std::string(4094, '0') + "15\n").value, 15);
+
+    struct endless_case {
+        std::string beginning;
+        char byte;
+        std::size_t taken;  // bytes taken up to the one that makes the token too long
+    } cases[] = {
+        {"", '7', 4097},
+        {"", '\0', 4097},
+        {"\n\n  ", '\0', 4101},
+        {"3*", '7', 4099},
+    };
+    for (const auto& c : cases) {
+        endless_bytes stream(c.beginning, c.byte);
+        mphi::reader_position position;
+        const mphi::read_result got = mphi::read_value(stream, position);
+        ASSERT_EQ(got.outcome, kind::fault) << c.taken;
+        EXPECT_EQ(got.fault_number, 6103) << c.taken;
+        EXPECT_EQ(stream.taken, c.taken);
+        const std::string shown = c.byte == '7' ? std::string(40, '7') : [] {
+            std::string nul;
+            for (int i = 0; i < 40; ++i) nul += "\\x00";
+            return nul;
+        }();
+        const std::string record = c.beginning.empty() || c.beginning == "3*" ? "1" : "3";
+        EXPECT_EQ(got.message, "record " + record + ": \"" + shown +
+                                   "...\" is not a number (a token longer than 4096 bytes)");
+    }
+}
+
 // A stream whose read fails after some bytes.
 class failing_bytes : public mphi::byte_stream {
 public:

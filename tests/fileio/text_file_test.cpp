@@ -107,16 +107,52 @@ TEST_F(in_scratch_directory, a_file_that_receives_no_record_keeps_its_content) {
     EXPECT_EQ(read_file(path("result.txt")), "earlier results\n");
 }
 
-TEST_F(in_scratch_directory, records_reach_the_file_in_blocks_of_1024_bytes) {
+// A regular result file receives its records in a partial file beside it, block by
+// block; the file keeps its content until the closing puts the partial file in its place.
+TEST_F(in_scratch_directory, records_reach_a_partial_file_in_blocks_of_1024_bytes_that_replaces_the_file) {
+    directory_.write("result.txt", "earlier results\n");
+    fs::permissions(path("result.txt"), fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read);
     mphi::text_file& result = mphi::open_text_file("result.txt");
     for (int i = 0; i < 19; ++i) mphi::write_number_record(result, 1.0, 2.0);  // 988 bytes
-    EXPECT_EQ(fs::file_size(path("result.txt")), 0u);
+    EXPECT_EQ(fs::file_size(path(".result.txt.partial")), 0u);
     mphi::write_number_record(result, 1.0, 2.0);  // 1040 bytes: one block passed, split record
-    EXPECT_EQ(fs::file_size(path("result.txt")), 1024u);
+    EXPECT_EQ(fs::file_size(path(".result.txt.partial")), 1024u);
+    EXPECT_EQ(read_file(path("result.txt")), "earlier results\n");
     ASSERT_FALSE(mphi::close_all_files());
+    EXPECT_FALSE(fs::exists(path(".result.txt.partial")));
     const std::string bytes = read_file(path("result.txt"));
     EXPECT_EQ(bytes.size(), 1040u);
     EXPECT_EQ(bytes.substr(1000, 40), mphi::number_record(std::vector<double>{1.0, 2.0}).substr(12, 40));
+    // The new file has the mode of the one it replaces.
+    EXPECT_EQ(fs::status(path("result.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Renaming would replace a link, not what it points to, and would split the names of a
+// file that has two; a partial file of that name may belong to a run in progress. Such
+// files are cut at their first record and written in place.
+TEST_F(in_scratch_directory, a_link_a_file_of_two_names_or_one_beside_a_partial_file_is_written_in_place) {
+    directory_.write("target.txt", "earlier\n");
+    fs::create_symlink("target.txt", path("linked.txt"));
+    directory_.write("one.txt", "earlier\n");
+    fs::create_hard_link(path("one.txt"), path("two.txt"));
+    directory_.write("busy.txt", "earlier\n");
+    directory_.write(".busy.txt.partial", "someone else's\n");
+    for (const char* name : {"linked.txt", "one.txt", "busy.txt"}) {
+        mphi::write_number_record(mphi::open_text_file(name), 1.0);
+    }
+    ASSERT_FALSE(mphi::close_all_files());
+
+    const std::string record = mphi::number_record(std::vector<double>{1.0});
+    EXPECT_TRUE(fs::is_symlink(path("linked.txt")));
+    EXPECT_EQ(read_file(path("target.txt")), record);
+    EXPECT_EQ(fs::hard_link_count(path("one.txt")), 2u);
+    EXPECT_EQ(read_file(path("two.txt")), record);
+    EXPECT_EQ(read_file(path("busy.txt")), record);
+    EXPECT_EQ(read_file(path(".busy.txt.partial")), "someone else's\n");
+    EXPECT_FALSE(fs::exists(path(".linked.txt.partial")));
+    EXPECT_FALSE(fs::exists(path(".one.txt.partial")));
 }
 
 TEST_F(in_scratch_directory, opening_failures_carry_the_number_of_their_cause) {

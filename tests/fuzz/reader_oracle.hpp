@@ -335,6 +335,8 @@ inline std::vector<model_step> model_reads(std::string_view file,
                 }
             } else if ((c == '\'' || c == '"' || c == '(') && token.empty()) {
                 fault(6504);
+            } else if (token.size() == 4096) {
+                fault(6103);  // a token longer than 4 KiB
             } else {
                 token += c;
             }

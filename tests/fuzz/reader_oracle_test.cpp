@@ -143,6 +143,18 @@ TEST(reader_model, ends_with_a_read_failure_at_the_byte_that_cannot_be_read) {
     }
 }
 
+// The model and the reader agree on the longest token and the one byte more.
+TEST(reader_model, refuses_a_token_longer_than_4096_bytes) {
+    const std::string longest = std::string(4095, '0') + "5";
+    const std::string files[] = {longest + "\n1\n", "0" + longest + "\n1\n", "2*" + longest + "\n",
+                                 "2*0" + longest + "\n", std::string(5000, '\0')};
+    const int last_fault[] = {0, 6103, 0, 6103, 6103};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        EXPECT_EQ(model_reads(files[i]).back().fault_number, last_fault[i]) << i;
+        EXPECT_EQ(check_input(files[i]), "") << i;
+    }
+}
+
 TEST(reader_model, places_the_read_position_after_the_record) {
     const auto steps = model_reads("1 2\r\n\r\n3,4\n5");
     ASSERT_EQ(steps.size(), 3u);

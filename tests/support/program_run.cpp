@@ -4,9 +4,11 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -132,23 +134,49 @@ program_run run_program_in(const std::filesystem::path& directory, int timeout_s
 }
 
 program_run run_program_in(const std::filesystem::path& directory, const run_options& options) {
-    const int timeout_seconds = options.timeout_seconds;
-    const std::filesystem::path err_path = directory.parent_path() /
-                                           (directory.filename().string() + ".stderr");
-    const std::filesystem::path out_path = directory.parent_path() /
-                                           (directory.filename().string() + ".stdout");
+    started_program started = start_program_in(directory, options);
+    return finish_program(started);
+}
+
+started_program start_program_in(const std::filesystem::path& directory, const run_options& options) {
+    // Each run's streams in files of their own beside the directory.
+    static std::atomic<long> runs{0};
+    const std::string tag = directory.filename().string() + "." + std::to_string(++runs);
+    started_program started;
+    started.directory = directory;
+    started.standard_error_file = directory.parent_path() / (tag + ".stderr");
+    started.standard_output_file = directory.parent_path() / (tag + ".stdout");
+    started.timeout_seconds = options.timeout_seconds;
+    started.input_read_back = options.input_read_back;
+    const std::filesystem::path err_path = started.standard_error_file;
+    const std::filesystem::path out_path = started.standard_output_file;
     const std::string program = options.unprivileged ? unprivileged_executable() : options.executable;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    program_run run;
+    int input_pipe[2] = {-1, -1};
+    if (options.standard_input) {
+        if (options.standard_input->size() > 65536 || ::pipe2(input_pipe, O_CLOEXEC) != 0) {
+            throw std::runtime_error("no pipe for the standard input");
+        }
+        const std::string& bytes = *options.standard_input;
+        if (::write(input_pipe[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            throw std::runtime_error("the standard input does not fit its pipe");
+        }
+        ::close(input_pipe[1]);
+    }
+    started.start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(127);
-        // The program reads nothing from standard input; it is /dev/null, open in any case.
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (in != STDIN_FILENO) ::dup2(in, STDIN_FILENO);
+        if (input_pipe[0] >= 0) {
+            ::dup2(input_pipe[0], STDIN_FILENO);
+        } else {
+            // The program reads nothing from standard input; it is /dev/null, open in any case.
+            const int in = ::open("/dev/null", O_RDONLY);
+            if (in != STDIN_FILENO) ::dup2(in, STDIN_FILENO);
+        }
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, STDERR_FILENO);
@@ -166,50 +194,82 @@ program_run run_program_in(const std::filesystem::path& directory, const run_opt
             ::close(STDOUT_FILENO);
             ::close(STDERR_FILENO);
         }
-        if (options.open_file_limit) {
-            const rlimit limit{static_cast<rlim_t>(*options.open_file_limit),
-                               static_cast<rlim_t>(*options.open_file_limit)};
-            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
-        }
-        if (options.file_size_limit) {
-            const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
-                               static_cast<rlim_t>(*options.file_size_limit)};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
-        }
-        // The program starts with the system's default handling of these signals.
+        const auto limit = [](int resource, std::optional<long> value) {
+            if (!value) return;
+            const rlimit both{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};
+            if (::setrlimit(resource, &both) != 0) ::_exit(125);
+        };
+        limit(RLIMIT_NOFILE, options.open_file_limit);
+        limit(RLIMIT_FSIZE, options.file_size_limit);
+        limit(RLIMIT_AS, options.address_space_limit);
+        // The program starts with the system's default handling of these signals, and with
+        // nothing blocked (the test program's threads may have blocked signals).
         ::signal(SIGXFSZ, SIG_DFL);
         ::signal(SIGPIPE, SIG_DFL);
-        if (options.floating_point_signal_blocked) {
-            sigset_t blocked;
-            sigemptyset(&blocked);
-            sigaddset(&blocked, SIGFPE);
-            ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
-        }
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+        for (int signal : options.ignored_signals) ::signal(signal, SIG_IGN);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        if (options.floating_point_signal_blocked) sigaddset(&blocked, SIGFPE);
+        ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
         if (options.unprivileged && !drop_privileges()) ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    if (input_pipe[0] >= 0) ::close(input_pipe[0]);
+    started.pid = child;
+    return started;
+}
+
+started_program::started_program(started_program&& other) noexcept
+    : pid(other.pid),
+      directory(std::move(other.directory)),
+      standard_error_file(std::move(other.standard_error_file)),
+      standard_output_file(std::move(other.standard_output_file)),
+      timeout_seconds(other.timeout_seconds),
+      input_read_back(other.input_read_back),
+      start(other.start) {
+    other.pid = -1;
+}
+
+started_program::~started_program() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::error_code ignored;
+    std::filesystem::remove(standard_error_file, ignored);
+    std::filesystem::remove(standard_output_file, ignored);
+}
+
+program_run finish_program(started_program& started) {
+    const pid_t child = started.pid;
+    const auto deadline = started.start + std::chrono::seconds(started.timeout_seconds);
+    program_run run;
     int status = 0;
+    rusage usage{};
     for (;;) {
-        if (::waitpid(child, &status, WNOHANG) == child) break;
+        if (::wait4(child, &status, WNOHANG, &usage) == child) break;
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+            ::wait4(child, &status, 0, &usage);
             run.timed_out = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    started.pid = -1;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started.start).count();
+    run.peak_memory_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    run.standard_error = read_file(err_path);
-    run.standard_output = read_file(out_path);
-    std::filesystem::remove(err_path);
-    std::filesystem::remove(out_path);
+    run.standard_error = read_file(started.standard_error_file);
+    run.standard_output = read_file(started.standard_output_file);
+    std::filesystem::remove(started.standard_error_file);
+    std::filesystem::remove(started.standard_output_file);
+    const std::filesystem::path& directory = started.directory;
     run.output = file_if_present(directory / "output.txt");
     run.mom_curv = file_if_present(directory / "mom_curv.txt");
-    run.input = file_if_present(directory / "input_2.txt");
+    if (started.input_read_back) run.input = file_if_present(directory / "input_2.txt");
     return run;
 }
 

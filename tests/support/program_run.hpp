@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,6 +16,8 @@ struct program_run {
     int exit_status = -1;  // -1 when the program did not exit normally
     int signal = 0;        // the signal that ended it, 0 if none
     bool timed_out = false;
+    long peak_memory_kib = 0;  // the largest resident set of the run
+    double seconds = 0;        // wall time from the start to the end of the run
     std::string standard_error;
     std::string standard_output;
     std::optional<std::string> output;    // "output.txt", if it exists afterwards
@@ -46,6 +49,16 @@ struct run_options {
     std::optional<long> open_file_limit;
     // The largest file the run may write, in bytes (RLIMIT_FSIZE).
     std::optional<long> file_size_limit;
+    // The largest address space of the run, in bytes (RLIMIT_AS).
+    std::optional<long> address_space_limit;
+    // Standard input is a pipe that delivers these bytes and then its end (at most 64 KiB,
+    // written before the program starts); otherwise it is /dev/null.
+    std::optional<std::string> standard_input;
+    // Signals the program starts with ignored, as nohup leaves SIGHUP.
+    std::vector<int> ignored_signals;
+    // The input file is read back after the run (program_run::input); not one too large
+    // to hold.
+    bool input_read_back = true;
     // Standard error is a pipe whose reading end is already closed: nothing written to it
     // arrives (standard_error stays empty).
     bool standard_error_unread = false;
@@ -66,6 +79,30 @@ struct run_options {
 // collects its exit, its two streams and the three files.
 program_run run_program_in(const std::filesystem::path& directory, int timeout_seconds = 60);
 program_run run_program_in(const std::filesystem::path& directory, const run_options& options);
+
+// A run started and not yet waited for, for a test that signals it or starts another
+// beside it. Its streams go to files of its own, so that runs in one directory may overlap.
+// A run that is never finished (a failed assertion between) is killed and reaped with it.
+struct started_program {
+    pid_t pid = -1;
+    std::filesystem::path directory;
+    std::filesystem::path standard_error_file;
+    std::filesystem::path standard_output_file;
+    int timeout_seconds = 60;
+    bool input_read_back = true;
+    std::chrono::steady_clock::time_point start;
+
+    started_program() = default;
+    started_program(started_program&& other) noexcept;
+    started_program& operator=(started_program&&) = delete;
+    ~started_program();
+};
+
+started_program start_program_in(const std::filesystem::path& directory,
+                                 const run_options& options = {});
+
+// Waits for the run (killing it at its timeout) and collects it as run_program_in does.
+program_run finish_program(started_program& started);
 
 // Why an unprivileged run is impossible here (empty when it is possible): the user cannot
 // be switched, or it cannot reach the program or the temporary folder.
