@@ -80,6 +80,15 @@ TEST(check_section, gives_each_warning_on_a_section_made_to_provoke_it) {
     }
 }
 
+// The capacities in kN, with a single listed row counted at both faces.
+TEST(load_capacity, is_the_squash_load_and_the_steel_in_tension) {
+    mphi::section_input s = beam();
+    EXPECT_EQ(mphi::squash_load(s), (0.85 * 35 * 350 * 700 + 500 * (1473.0 + 402)) / 1000);
+    EXPECT_EQ(mphi::tension_capacity(s), 500 * (1473.0 + 402) / 1000);
+    s.bar_areas = {1000};
+    EXPECT_EQ(mphi::tension_capacity(s), 1000.0);
+}
+
 // The checks only warn: the analysis runs as it would.
 TEST(check_section, does_not_stop_the_analysis) {
     mphi::section_input s = beam();
