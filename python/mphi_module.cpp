@@ -134,7 +134,12 @@ PYBIND11_MODULE(_mphi, m) {
         .def_readonly("operation", &mphi::analysis_error::operation)
         .def_readonly("file_name", &mphi::analysis_error::file_name)
         .def_readonly("message", &mphi::analysis_error::message)
-        .def_property_readonly("report", [](const mphi::analysis_error& e) { return mphi::report_text(e); });
+        .def_property_readonly("report", [](const mphi::analysis_error& e) { return mphi::report_text(e); })
+        // The error naming the input file, as the program names it in F6601.
+        .def("with_file_name", [](mphi::analysis_error e, const std::string& name) {
+            e.file_name = name;
+            return e;
+        });
 
     py::class_<mphi::section_state>(m, "section_state")
         .def_readonly("curvature", &mphi::section_state::curvature)

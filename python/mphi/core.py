@@ -52,7 +52,11 @@ def _raise_if_failed(raw, section, axial_load):
     if raw.error is None:
         return result
     if raw.error.letter == "F":
-        return InputError(raw.error)
+        # The count of bar rows of a file that was read: the error names the file.
+        error = raw.error
+        if not error.file_name and section._input_file:
+            error = error.with_file_name(section._input_file)
+        return InputError(error)
     return AnalysisError(raw.error, result)
 
 
@@ -112,14 +116,16 @@ class Section:
             areas = [areas]
         object.__setattr__(self, "bar_areas", tuple(_number(a, "a bar area") for a in np.ravel(areas)))
         object.__setattr__(self, "_row_count_problem", "")
+        object.__setattr__(self, "_input_file", "")
 
     @classmethod
-    def _of_input(cls, raw):
+    def _of_input(cls, raw, path):
         section = cls(raw.width, raw.height, raw.fc, raw.fy, raw.cover_bottom, raw.cover_top,
                       raw.cover_side, list(raw.bar_areas), raw.confinement)
         # An input file whose number of rows cannot be used: the analysis says so (F6601)
         # where the program does.
         object.__setattr__(section, "_row_count_problem", raw.bar_row_count_problem)
+        object.__setattr__(section, "_input_file", path)
         return section
 
     def _input(self, axial_load):
@@ -343,10 +349,11 @@ def analyse(section, axial_load):
 def read_input(path):
     """(section, axial_load) read from an input file as the program reads input_2.txt, or
     InputError."""
-    raw, error = _mphi.read_input(os.fspath(path))
+    path = os.fspath(path)
+    raw, error = _mphi.read_input(path)
     if error is not None:
         raise InputError(error)
-    return Section._of_input(raw), raw.axial_load
+    return Section._of_input(raw, path), raw.axial_load
 
 
 def check(section, axial_load):
