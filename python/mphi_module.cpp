@@ -76,12 +76,12 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
         }
     };
 
+    std::size_t reported = 0;
     {
         const py::gil_scoped_release release;
         std::vector<std::thread> pool;
         for (std::size_t t = 0; t < n_threads; ++t) pool.emplace_back(work);
         std::unique_lock lock(mutex);
-        std::size_t reported = 0;
         while (done < n && !stop) {
             finished_one.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == n; });
             const std::size_t now_done = done;
@@ -104,7 +104,7 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
     }
     if (python_failure) throw std::move(*python_failure);
     if (worker_failure) std::rethrow_exception(worker_failure);
-    if (!progress.is_none()) progress(n);
+    if (!progress.is_none() && reported != n) progress(n);
     return results;
 }
 
