@@ -1,6 +1,7 @@
 // mphi._mphi: the library interface for the Python layer of python/mphi. It hands over the
 // library's records as they are (units of the library: N·mm, 1/mm; the axial load in kN);
 // names, engineering units and exceptions are the Python layer's.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -159,6 +160,31 @@ PYBIND11_MODULE(_mphi, m) {
         .def_readonly("yield_", &mphi::analysis_result::yield)
         .def_readonly("curve", &mphi::analysis_result::curve)
         .def_readonly("error", &mphi::analysis_result::error)
+        // The points in one call, for the Python layer's speed: (cracking kind or None,
+        // its curvature, moment, ref_strain, governs or None, the yield curvature, moment,
+        // ref_strain); the values of a point not reached are 0.
+        .def("points", [](const mphi::analysis_result& r) {
+            const mphi::section_state none{};
+            const mphi::section_state& c = r.cracking ? r.cracking->point : none;
+            const mphi::section_state& y = r.yield ? r.yield->point : none;
+            return py::make_tuple(
+                r.cracking ? py::str(kind_name(r.cracking->kind)) : py::object(py::none()),
+                c.curvature, c.moment, c.ref_strain,
+                r.yield ? py::str(governs_name(r.yield->governs)) : py::object(py::none()),
+                y.curvature, y.moment, y.ref_strain);
+        })
+        // The curve points as an array of rows (curvature, moment, ref_strain).
+        .def("curve_array", [](const mphi::analysis_result& r) {
+            py::array_t<double> rows({static_cast<py::ssize_t>(r.curve.size()), py::ssize_t{3}});
+            auto out = rows.mutable_unchecked<2>();
+            for (std::size_t i = 0; i < r.curve.size(); ++i) {
+                const auto k = static_cast<py::ssize_t>(i);
+                out(k, 0) = r.curve[i].curvature;
+                out(k, 1) = r.curve[i].moment;
+                out(k, 2) = r.curve[i].ref_strain;
+            }
+            return rows;
+        })
         // The files' bytes as the program writes them.
         .def("output_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::output_text(r)); })
         .def("mom_curv_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::mom_curv_text(r)); });

@@ -261,24 +261,19 @@ class Result:
         self.section = section
         self.axial_load = float(axial_load)
         self.complete = raw.error is None
+        kind, c_curvature, c_moment, c_strain, governs, y_curvature, y_moment, y_strain = raw.points()
         self.cracking = None
         self.no_cracking = None
-        if raw.cracking is not None:
-            point = raw.cracking.point
-            if raw.cracking.kind == "found":
-                # kN·m as output.txt holds it: the same division.
-                self.cracking = CrackingPoint(point.moment / 1000000, point.curvature, point.ref_strain)
-            else:
-                self.no_cracking = _no_cracking[raw.cracking.kind]
+        if kind == "found":
+            # kN·m as output.txt holds it: the same division.
+            self.cracking = CrackingPoint(c_moment / 1000000, c_curvature, c_strain)
+        elif kind is not None:
+            self.no_cracking = _no_cracking[kind]
         self.yield_point = None
-        if raw.yield_ is not None:
-            point = raw.yield_.point
-            self.yield_point = YieldPoint(point.moment / 1000000, point.curvature,
-                                          point.ref_strain, raw.yield_.governs)
-        states = raw.curve
-        self.curve = Curve(np.array([s.curvature for s in states], dtype=float),
-                           np.array([s.moment for s in states], dtype=float) / 1000000,
-                           np.array([s.ref_strain for s in states], dtype=float))
+        if governs is not None:
+            self.yield_point = YieldPoint(y_moment / 1000000, y_curvature, y_strain, governs)
+        rows = raw.curve_array()
+        self.curve = Curve(rows[:, 0].copy(), rows[:, 1] / 1000000, rows[:, 2].copy())
 
     @property
     def effective_stiffness(self):
