@@ -39,13 +39,17 @@ def plot_result(result, ax=None):
     if result.no_cracking is not None:
         title += ", no cracking point"
     ax.set_title(title)
-    ax.set_xlabel("curvature φ (10⁻⁶/mm)")
-    ax.set_ylabel("moment M (kN·m)")
+    ax.set_xlabel(r"curvature $\varphi$ (10⁻⁶/mm)")
+    ax.set_ylabel("moment $M$ (kN·m)")
     ax.set_xlim(left=0)
     ax.set_ylim(bottom=min(0, np.nanmin(curve.moment, initial=0)))
     ax.grid(True, alpha=0.3)
     ax.legend(loc="lower right")
     return ax
+
+
+_governing = [("steel", "tab:blue", "o", "first yield of the bottom bars"),
+              ("concrete", "tab:red", "s", "top face at 0.002")]
 
 
 def plot_sweep(sweep, axes=None):
@@ -62,17 +66,19 @@ def plot_sweep(sweep, axes=None):
     stiffness_ratio = sweep.effective_stiffness / gross_stiffness
     for ax, values in ((ax_moment, sweep.yield_moment), (ax_stiffness, stiffness_ratio)):
         ax.plot(ratio, values, "-", color="0.6", linewidth=1)
-        for governs, colour, marker in (("steel", "tab:blue", "o"), ("concrete", "tab:red", "s")):
+        for governs, colour, marker, label in _governing:
             chosen = sweep.governs == governs
             ax.plot(ratio[chosen], values[chosen], marker, color=colour, markersize=4,
-                    linestyle="none", label=f"first yield of the {'bottom bars' if governs == 'steel' else 'top face (0.002)'}")
-        ax.set_xlabel("axial load ratio N / (fc·b·h)")
+                    linestyle="none", label=label)
+        ax.set_xlabel("axial load ratio $N / (f_c b h)$")
         ax.axvline(0, color="0.3", linewidth=0.6)
         ax.grid(True, alpha=0.3)
-    ax_moment.set_ylabel("yield moment M_y (kN·m)")
+    ax_moment.set_ylabel("yield moment $M_y$ (kN·m)")
     ax_moment.set_ylim(bottom=0)
     ax_moment.legend(loc="lower center", fontsize=8)
-    ax_stiffness.set_ylabel("EI_eff / (Ec·Ig)")
+    ax_stiffness.set_ylabel(r"$EI_{eff} \,/\, (E_c I_g)$")
+    ax_stiffness.set_title(r"$EI_{eff} = M_y/\varphi_y$, $E_c = 5000\sqrt{f_c}$, $I_g = bh^3/12$",
+                           fontsize=9)
     ax_stiffness.set_ylim(bottom=0)
     failed = int(sum(e is not None for e in sweep.error))
     title = (f"{s.width:g} × {s.height:g} mm, fc = {s.fc:g} MPa, fy = {s.fy:g} MPa, "

@@ -59,7 +59,7 @@ def test_a_sweep_draws_the_analysed_loads_against_the_load_ratio():
     ratio = loads / (35 * 350 * 700 / 1000)
     gross = 5000 * math.sqrt(35) * 350 * 700 ** 3 / 12 / 1e9
     for governs, label in (("steel", "first yield of the bottom bars"),
-                           ("concrete", "first yield of the top face (0.002)")):
+                           ("concrete", "top face at 0.002")):
         chosen = s.governs == governs
         assert chosen.any()
         moment = line_labelled(ax_moment, label)
