@@ -2,6 +2,7 @@
 not stop it."""
 
 import math
+import time
 
 import numpy as np
 import pytest
@@ -103,3 +104,30 @@ def test_the_progress_bar_shows_on_a_terminal_only(monkeypatch):
     bar = sweeping._progress_bar(10)
     assert bar.total == 10 and bar.delay == 1.0
     bar.close()
+
+
+def test_ctrl_c_stops_a_running_sweep():
+    signal = pytest.importorskip("signal")
+
+    def ctrl_c(signum, frame):
+        raise KeyboardInterrupt
+
+    previous = signal.signal(signal.SIGALRM, ctrl_c)
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.05)
+        start = time.perf_counter()
+        with pytest.raises(KeyboardInterrupt):
+            mphi.sweep(COLUMN, np.linspace(0, 2000, 40000), threads=2)
+        assert time.perf_counter() - start < 2  # the whole sweep would take about 8 s
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+
+
+def test_analyses_from_python_threads_at_once_give_the_bits_of_one_at_a_time(expected):
+    from concurrent.futures import ThreadPoolExecutor
+    with ThreadPoolExecutor(4) as pool:
+        rows = list(pool.map(expected_row, LOADS))
+    for (values, governs, code, result), (e_values, e_governs, e_code, e_result) in zip(rows, expected):
+        assert bits(values) == bits(e_values) and (governs, code) == (e_governs, e_code)
+        assert result.mom_curv_text == e_result.mom_curv_text
