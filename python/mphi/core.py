@@ -46,8 +46,8 @@ class AnalysisError(MphiError):
         self.partial = partial
 
 
-def _raise_if_failed(raw, section, axial_load):
-    """The Result, or the error it stopped with as the exception to raise."""
+def _outcome(raw, section, axial_load):
+    """The Result, or the exception that says why the analysis stopped."""
     result = Result(raw, section, axial_load)
     if raw.error is None:
         return result
@@ -175,9 +175,9 @@ class Section:
                              "an input file holds 1 to 10")
         m = len(self.bar_areas)
         lines = [
-            (_number(axial_load, "axial_load"), "axial load in kN, compression positive"),
+            (_number(axial_load, "axial_load"), "axial load in kN (compression positive)"),
             (self.fc, "fc in MPa"),
-            (self.confinement, "K = confined strength / fc"),
+            (self.confinement, "K = confined strength over fc"),
             (self.fy, "fy in MPa"),
             (self.width, "width b in mm"),
             (self.height, "height h in mm"),
@@ -190,7 +190,8 @@ class Section:
             where = (" (both faces)" if m == 1 else " (bottom)" if i == 0
                      else " (top)" if i == m - 1 else "")
             lines.append((area, f"area of bar row {i + 1}{where} in mm2"))
-        # Notes after a blank are ignored by the reader; they hold no comma or slash.
+        # The reader ignores what follows a number on its line; the notes hold no comma or
+        # slash all the same, which some readers take as the end of a record.
         return "".join(f"{_text(v):<24} {note}\n" for v, note in lines)
 
     def __repr__(self):
@@ -335,7 +336,7 @@ class SectionWarning(typing.NamedTuple):
 def analyse(section, axial_load):
     """The moment-curvature analysis of section under axial_load (kN, compression
     positive): a Result, or InputError / AnalysisError."""
-    outcome = _raise_if_failed(_mphi.analyse(section._input(axial_load)), section, axial_load)
+    outcome = _outcome(_mphi.analyse(section._input(axial_load)), section, axial_load)
     if isinstance(outcome, Exception):
         raise outcome
     return outcome

@@ -35,7 +35,8 @@ def plot_result(result, ax=None):
                 markerfacecolor="none", markeredgewidth=2)
         ax.annotate(f"{point.moment:.1f} kN·m\n{x:.2f}·10⁻⁶/mm", (x, point.moment),
                     textcoords="offset points", xytext=(8, -28), fontsize=8, color=colour)
-    title = f"N = {result.axial_load:g} kN"
+    s = result.section
+    title = f"{s.width:g} × {s.height:g} mm, N = {result.axial_load:g} kN"
     if result.no_cracking is not None:
         title += ", no cracking point"
     ax.set_title(title)

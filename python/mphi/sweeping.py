@@ -7,7 +7,7 @@ import sys
 import numpy as np
 
 from . import _mphi
-from .core import Result, _raise_if_failed
+from .core import Result, _outcome
 
 __all__ = ["Sweep", "sweep"]
 
@@ -93,5 +93,5 @@ def sweep(section, axial_loads, threads=None):
     finally:
         if bar is not None:
             bar.close()
-    outcomes = [_raise_if_failed(raw, section, load) for raw, load in zip(raws, loads)]
+    outcomes = [_outcome(raw, section, load) for raw, load in zip(raws, loads)]
     return Sweep(section, loads, outcomes)
