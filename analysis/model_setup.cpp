@@ -10,6 +10,21 @@
 
 namespace mphi {
 
+namespace {
+
+section_geometry geometry_without_rows(const section_input& section) {
+    section_geometry g{};
+    g.width = section.width;
+    g.height = section.height;
+    // The bottom cover is held in single precision before it gives the depth d.
+    g.depth_bottom_row = checked(section.height - to_single(stepwise(section.cover_bottom)).value());
+    g.depth_top_row = section.cover_top;
+    g.side_cover = section.cover_side;
+    return g;
+}
+
+}  // namespace
+
 setup_outcome set_up_model(const section_input& section) {
     setup_outcome outcome{};
     model_setup& setup = outcome.setup;
@@ -25,13 +40,8 @@ setup_outcome set_up_model(const section_input& section) {
     setup.model.steel = make_steel_props(section.fy);
     setup.tables.bar_states_committed = initial_bar_states(setup.model.steel);
 
-    // The bottom cover is held in single precision before it gives the depth d.
     section_geometry& g = setup.model.geometry;
-    g.width = section.width;
-    g.height = section.height;
-    g.depth_bottom_row = checked(section.height - to_single(stepwise(section.cover_bottom)).value());
-    g.depth_top_row = section.cover_top;
-    g.side_cover = section.cover_side;
+    g = geometry_without_rows(section);
     if (stopped()) return outcome;
 
     const std::size_t rows = section.bar_areas.size();
@@ -47,6 +57,23 @@ setup_outcome set_up_model(const section_input& section) {
     setup.model.strip_y = strip_y_for_height(g.height);
     stopped();
     return outcome;
+}
+
+std::vector<placed_bar_row> placed_bar_rows(const section_input& section) {
+    const std::size_t rows = section.bar_areas.size();
+    if (rows < 1 || rows > 10) return {};
+    // A scope of its own: a fault here (a depth that is not a number) shows in the values
+    // and leaves the caller's flags as they were.
+    const analysis_scope scope;
+    section_geometry g = geometry_without_rows(section);
+    place_bar_rows(g, std::span<const double>(section.bar_areas));
+    std::vector<placed_bar_row> placed;
+    placed.push_back({g.area_bottom_row, g.depth_bottom_row});
+    for (std::size_t j = 2; j < rows; ++j) {
+        placed.push_back({g.inner_rows[j - 2].area, g.inner_rows[j - 2].depth});
+    }
+    placed.push_back({g.area_top_row, g.depth_top_row});
+    return placed;
 }
 
 }  // namespace mphi

@@ -116,6 +116,24 @@ struct analysis_options {
 analysis_result analyse(const section_input& section);
 analysis_result analyse(const section_input& section, const analysis_options& options);
 
+// A bar row as the analysis places it: its steel area and its depth below the top face.
+struct placed_bar_row {
+    double area;   // mm²
+    double depth;  // mm, below the top face
+};
+
+// The bar rows of the section in the listed order, placed as the analysis places them (the
+// bottom cover held in single precision, the rows between from the top down). One listed
+// row gives two, the bottom and the top row with its area. None when the number of rows
+// is not 1 to 10 (the analysis then stops with F6601).
+std::vector<placed_bar_row> placed_bar_rows(const section_input& section);
+
+// What the section can carry in kN, for the checks and for load ratios: the squash load
+// 0.85 fc b h + fy As in compression and fy As in tension, As all the steel placed (a
+// single listed row counts at both faces).
+double squash_load(const section_input& section);
+double tension_capacity(const section_input& section);
+
 // A plain-language warning about a section that the analysis takes as it is: what looks
 // like a mistake of input rather than a section meant. `field` names the quantity it
 // concerns, as section_input names it ("cover_side", "bar_areas", "axial_load", ...).

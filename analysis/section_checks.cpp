@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "analysis/mphi.hpp"
 
@@ -14,10 +15,24 @@ std::string brief(double value) {
     return text;
 }
 
-// Lengths of a few millimetres are lengths in metres more often than sections.
+// Lengths of a few millimetres are lengths in metres more often than sections, and covers
+// below a millimetre covers in metres.
 constexpr double smallest_likely_length = 10.0;  // mm
+constexpr double smallest_likely_cover = 1.0;    // mm
+
+// With one listed row its area is both the top and the bottom row.
+double placed_steel(const section_input& s) {
+    const double steel_area = std::accumulate(s.bar_areas.begin(), s.bar_areas.end(), 0.0);
+    return s.bar_areas.size() == 1 ? 2 * steel_area : steel_area;
+}
 
 }  // namespace
+
+double squash_load(const section_input& s) {
+    return (0.85 * s.fc * s.width * s.height + s.fy * placed_steel(s)) / 1000;
+}
+
+double tension_capacity(const section_input& s) { return s.fy * placed_steel(s) / 1000; }
 
 std::vector<section_warning> check_section(const section_input& s) {
     std::vector<section_warning> warnings;
@@ -25,12 +40,9 @@ std::vector<section_warning> check_section(const section_input& s) {
         warnings.push_back({field, std::move(message)});
     };
 
-    const double steel_area = std::accumulate(s.bar_areas.begin(), s.bar_areas.end(), 0.0);
-    // With one listed row its area is both the top and the bottom row.
-    const double placed_steel = s.bar_areas.size() == 1 ? 2 * steel_area : steel_area;
     if (s.fc > 0 && s.width > 0 && s.height > 0 && s.fy > 0) {
-        const double squash_kn = (0.85 * s.fc * s.width * s.height + s.fy * placed_steel) / 1000;
-        const double tension_kn = s.fy * placed_steel / 1000;
+        const double squash_kn = squash_load(s);
+        const double tension_kn = tension_capacity(s);
         if (s.axial_load > squash_kn) {
             warn("axial_load", "the compression " + brief(s.axial_load) +
                                    " kN is beyond the squash load 0.85 fc b h + fy As = " +
@@ -55,6 +67,17 @@ std::vector<section_warning> check_section(const section_input& s) {
     }
     if (s.height > 0 && s.height < smallest_likely_length) {
         warn("height", "the height " + brief(s.height) + " mm looks like metres: lengths are in mm");
+    }
+    // Covers in metres beside a section in millimetres; a section all in metres has had
+    // its warning.
+    const bool section_in_metres = (s.width > 0 && s.width < smallest_likely_length) ||
+                                   (s.height > 0 && s.height < smallest_likely_length);
+    const std::pair<const char*, double> covers[] = {
+        {"cover_bottom", s.cover_bottom}, {"cover_top", s.cover_top}, {"cover_side", s.cover_side}};
+    for (const auto& [field, cover] : covers) {
+        if (!section_in_metres && cover > 0 && cover < smallest_likely_cover) {
+            warn(field, "the cover " + brief(cover) + " mm looks like metres: lengths are in mm");
+        }
     }
     if (s.width <= 0) warn("width", "the width must be positive");
     if (s.height <= 0) warn("height", "the height must be positive");

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <vector>
 
 #include "fileio/input_reading.hpp"
 #include "materials/properties.hpp"
@@ -260,3 +262,41 @@ TEST(set_up_model, checks_the_row_count_of_a_section_given_by_value) {
 }
 
 }  // namespace
+
+// The rows a caller is shown are the rows the set-up analyses: the same areas and depths,
+// listed from the bottom row, the rows between from the top down.
+TEST(placed_bar_rows, are_the_rows_of_the_set_up_in_the_listed_order) {
+    const std::initializer_list<double> areas_of_cases[] = {
+        {500}, {942.5, 402.1}, {1000, 200, 300, 400}, {10, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    for (const auto& areas : areas_of_cases) {
+        SCOPED_TRACE(areas.size());
+        mphi::section_input s = mphi::section_of_values(beam_input());
+        s.bar_areas.assign(areas);
+        const std::vector<mphi::placed_bar_row> placed = mphi::placed_bar_rows(s);
+        const mphi::setup_outcome outcome = [&] {
+            const mphi::analysis_scope scope;
+            return mphi::set_up_model(s);
+        }();
+        ASSERT_FALSE(outcome.error);
+        const mphi::section_geometry& g = outcome.setup.model.geometry;
+        const std::size_t m = areas.size();
+        ASSERT_EQ(placed.size(), std::max<std::size_t>(m, 2));
+        // Row 2 is the bottom row and row 1 the top row of the set-up; 3 ... are the rows between.
+        EXPECT_EQ(placed.front().depth, mphi::bar_row_depth(g, 2));
+        EXPECT_EQ(placed.front().area, mphi::bar_row_area(g, 2));
+        EXPECT_EQ(placed.back().depth, mphi::bar_row_depth(g, 1));
+        EXPECT_EQ(placed.back().area, mphi::bar_row_area(g, 1));
+        for (std::size_t j = 1; j + 1 < m; ++j) {
+            EXPECT_EQ(placed[j].depth, mphi::bar_row_depth(g, static_cast<int>(j + 2)));
+            EXPECT_EQ(placed[j].area, areas.begin()[j]);
+            if (j > 1) {
+                EXPECT_GT(placed[j].depth, placed[j - 1].depth);  // from the top down
+            }
+        }
+    }
+    // The bottom cover 37.3 in single precision: d = 500 - 37.29999923706055.
+    mphi::section_input s = mphi::section_of_values(beam_input());
+    EXPECT_EQ(mphi::placed_bar_rows(s).front().depth, 462.70000076293945);
+    s.bar_areas.assign(11, 100);
+    EXPECT_TRUE(mphi::placed_bar_rows(s).empty());
+}

@@ -64,6 +64,8 @@ TEST(check_section, gives_each_warning_on_a_section_made_to_provoke_it) {
         {"empty bottom row", [](mphi::section_input& s) { s.bar_areas = {0, 402}; }, "bar_areas", "yield of nothing"},
         {"metres", [](mphi::section_input& s) { s.width = 0.35; s.height = 0.7; s.cover_bottom = s.cover_top = 0.05; s.cover_side = 0.04; },
          "width height", "looks like metres"},
+        {"covers in metres in a section in mm", [](mphi::section_input& s) { s.cover_bottom = s.cover_top = 0.05; s.cover_side = 0.04; },
+         "cover_bottom cover_top cover_side", "looks like metres"},
         {"beyond the squash load", [](mphi::section_input& s) { s.axial_load = 20000; }, "axial_load", "squash load"},
         {"beyond the steel in tension", [](mphi::section_input& s) { s.axial_load = -1000; }, "axial_load", "steel carries"},
         {"fc below 8", [](mphi::section_input& s) { s.fc = 5; }, "fc", "below 8"},
@@ -78,6 +80,15 @@ TEST(check_section, gives_each_warning_on_a_section_made_to_provoke_it) {
         ASSERT_FALSE(warnings.empty());
         EXPECT_NE(warnings.front().message.find(c.contains), std::string::npos) << warnings.front().message;
     }
+}
+
+// The capacities in kN, with a single listed row counted at both faces.
+TEST(load_capacity, is_the_squash_load_and_the_steel_in_tension) {
+    mphi::section_input s = beam();
+    EXPECT_EQ(mphi::squash_load(s), (0.85 * 35 * 350 * 700 + 500 * (1473.0 + 402)) / 1000);
+    EXPECT_EQ(mphi::tension_capacity(s), 500 * (1473.0 + 402) / 1000);
+    s.bar_areas = {1000};
+    EXPECT_EQ(mphi::tension_capacity(s), 1000.0);
 }
 
 // The checks only warn: the analysis runs as it would.

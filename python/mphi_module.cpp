@@ -1,0 +1,214 @@
+// mphi._mphi: the library interface for the Python layer of python/mphi. It hands over the
+// library's records as they are (units of the library: N·mm, 1/mm; the axial load in kN);
+// names, engineering units and exceptions are the Python layer's.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/mphi.hpp"
+#include "fileio/result_files.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+std::string code_of(const mphi::analysis_error& e) {
+    return std::string(1, e.letter) + std::to_string(e.number);
+}
+
+const char* kind_name(mphi::cracking_kind kind) {
+    switch (kind) {
+        case mphi::cracking_kind::found: return "found";
+        case mphi::cracking_kind::load_above_crack_limit: return "load_above_crack_limit";
+        case mphi::cracking_kind::cracked_through_by_tension: return "cracked_through_by_tension";
+    }
+    return "";
+}
+
+const char* governs_name(mphi::yield_limit limit) {
+    return limit == mphi::yield_limit::bottom_bars_yield ? "steel" : "concrete";
+}
+
+// The analyses of one section under each load, shared out over the threads. The calling
+// thread holds no GIL while they run; every tenth of a second it takes the GIL to let
+// Python see a signal (Ctrl-C) and to report the count done to `progress`.
+std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
+                                         const std::vector<double>& axial_loads, int threads,
+                                         const py::object& progress) {
+    const std::size_t n = axial_loads.size();
+    std::vector<mphi::analysis_result> results(n);
+    if (n == 0) return results;
+    const std::size_t n_threads =
+        std::min<std::size_t>(n, static_cast<std::size_t>(std::max(threads, 1)));
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::size_t done = 0;
+    std::exception_ptr worker_failure;
+    std::mutex mutex;
+    std::condition_variable finished_one;
+    std::optional<py::error_already_set> python_failure;
+
+    auto work = [&] {
+        for (std::size_t i; !stop && (i = next++) < n;) {
+            try {
+                mphi::section_input loaded = section;
+                loaded.axial_load = axial_loads[i];
+                results[i] = mphi::analyse(loaded);
+            } catch (...) {  // no memory: the sweep stops and says so
+                const std::lock_guard lock(mutex);
+                if (!worker_failure) worker_failure = std::current_exception();
+                stop = true;
+            }
+            const std::lock_guard lock(mutex);
+            ++done;
+            finished_one.notify_one();
+        }
+    };
+
+    std::size_t reported = 0;
+    {
+        const py::gil_scoped_release release;
+        std::vector<std::thread> pool;
+        for (std::size_t t = 0; t < n_threads; ++t) pool.emplace_back(work);
+        std::unique_lock lock(mutex);
+        while (done < n && !stop) {
+            finished_one.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == n; });
+            const std::size_t now_done = done;
+            lock.unlock();
+            {
+                const py::gil_scoped_acquire acquire;
+                try {
+                    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+                    if (!progress.is_none() && now_done != reported) progress(now_done);
+                    reported = now_done;
+                } catch (py::error_already_set& e) {
+                    python_failure.emplace(std::move(e));
+                    stop = true;
+                }
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        for (std::thread& thread : pool) thread.join();
+    }
+    if (python_failure) throw std::move(*python_failure);
+    if (worker_failure) std::rethrow_exception(worker_failure);
+    if (!progress.is_none() && reported != n) progress(n);
+    return results;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_mphi, m) {
+    m.doc() = "The mphi library interface; use the module mphi.";
+
+    py::class_<mphi::section_input>(m, "section_input")
+        .def(py::init<>())
+        .def_readwrite("axial_load", &mphi::section_input::axial_load)
+        .def_readwrite("fc", &mphi::section_input::fc)
+        .def_readwrite("confinement", &mphi::section_input::confinement)
+        .def_readwrite("fy", &mphi::section_input::fy)
+        .def_readwrite("width", &mphi::section_input::width)
+        .def_readwrite("height", &mphi::section_input::height)
+        .def_readwrite("cover_bottom", &mphi::section_input::cover_bottom)
+        .def_readwrite("cover_top", &mphi::section_input::cover_top)
+        .def_readwrite("cover_side", &mphi::section_input::cover_side)
+        .def_readwrite("bar_areas", &mphi::section_input::bar_areas)
+        .def_readwrite("bar_row_count_problem", &mphi::section_input::bar_row_count_problem);
+
+    py::class_<mphi::analysis_error>(m, "analysis_error")
+        .def_property_readonly("code", &code_of)
+        .def_property_readonly("letter", [](const mphi::analysis_error& e) { return std::string(1, e.letter); })
+        .def_readonly("number", &mphi::analysis_error::number)
+        .def_readonly("operation", &mphi::analysis_error::operation)
+        .def_readonly("file_name", &mphi::analysis_error::file_name)
+        .def_readonly("message", &mphi::analysis_error::message)
+        .def_property_readonly("report", [](const mphi::analysis_error& e) { return mphi::report_text(e); })
+        // The error naming the input file, as the program names it in F6601.
+        .def("with_file_name", [](mphi::analysis_error e, const std::string& name) {
+            e.file_name = name;
+            return e;
+        });
+
+    py::class_<mphi::section_state>(m, "section_state")
+        .def_readonly("curvature", &mphi::section_state::curvature)
+        .def_readonly("moment", &mphi::section_state::moment)
+        .def_readonly("ref_strain", &mphi::section_state::ref_strain);
+
+    py::class_<mphi::cracking_result>(m, "cracking_result")
+        .def_property_readonly("kind", [](const mphi::cracking_result& c) { return kind_name(c.kind); })
+        .def_readonly("point", &mphi::cracking_result::point);
+
+    py::class_<mphi::yield_result>(m, "yield_result")
+        .def_property_readonly("governs", [](const mphi::yield_result& y) { return governs_name(y.governs); })
+        .def_readonly("point", &mphi::yield_result::point);
+
+    py::class_<mphi::analysis_result>(m, "analysis_result")
+        .def_readonly("cracking", &mphi::analysis_result::cracking)
+        .def_readonly("yield_", &mphi::analysis_result::yield)
+        .def_readonly("curve", &mphi::analysis_result::curve)
+        .def_readonly("error", &mphi::analysis_result::error)
+        // The points in one call, for the Python layer's speed: (cracking kind or None,
+        // its curvature, moment, ref_strain, governs or None, the yield curvature, moment,
+        // ref_strain); the values of a point not reached are 0.
+        .def("points", [](const mphi::analysis_result& r) {
+            const mphi::section_state none{};
+            const mphi::section_state& c = r.cracking ? r.cracking->point : none;
+            const mphi::section_state& y = r.yield ? r.yield->point : none;
+            return py::make_tuple(
+                r.cracking ? py::str(kind_name(r.cracking->kind)) : py::object(py::none()),
+                c.curvature, c.moment, c.ref_strain,
+                r.yield ? py::str(governs_name(r.yield->governs)) : py::object(py::none()),
+                y.curvature, y.moment, y.ref_strain);
+        })
+        // The curve points as an array of rows (curvature, moment, ref_strain).
+        .def("curve_array", [](const mphi::analysis_result& r) {
+            py::array_t<double> rows({static_cast<py::ssize_t>(r.curve.size()), py::ssize_t{3}});
+            auto out = rows.mutable_unchecked<2>();
+            for (std::size_t i = 0; i < r.curve.size(); ++i) {
+                const auto k = static_cast<py::ssize_t>(i);
+                out(k, 0) = r.curve[i].curvature;
+                out(k, 1) = r.curve[i].moment;
+                out(k, 2) = r.curve[i].ref_strain;
+            }
+            return rows;
+        })
+        // The files' bytes as the program writes them.
+        .def("output_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::output_text(r)); })
+        .def("mom_curv_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::mom_curv_text(r)); });
+
+    m.def("analyse", &mphi::analyse, py::arg("section"), py::call_guard<py::gil_scoped_release>(),
+          "One analysis of the section under its axial_load (kN).");
+    m.def("read_input", [](const std::string& path) {
+              mphi::input_reading reading = mphi::read_input(path);
+              return py::make_tuple(reading.section, reading.error);
+          }, py::arg("path"), "(section_input or None, analysis_error or None)");
+    m.def("check_section", [](const mphi::section_input& s) {
+              std::vector<std::pair<std::string, std::string>> warnings;
+              for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);
+              return warnings;
+          }, py::arg("section"), "The warnings as (field, message).");
+    m.def("placed_bar_rows", [](const mphi::section_input& s) {
+              std::vector<std::pair<double, double>> rows;
+              for (const auto& r : mphi::placed_bar_rows(s)) rows.emplace_back(r.area, r.depth);
+              return rows;
+          }, py::arg("section"), "(area mm², depth below the top face mm) of each row, listed order.");
+    m.def("squash_load", &mphi::squash_load, py::arg("section"));
+    m.def("tension_capacity", &mphi::tension_capacity, py::arg("section"));
+    m.def("sweep", &sweep, py::arg("section"), py::arg("axial_loads"), py::arg("threads"),
+          py::arg("progress") = py::none(),
+          "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
+    m.attr("n_curve_points") = mphi::n_curve_points;
+}
