@@ -189,7 +189,8 @@ PYBIND11_MODULE(_mphi, m) {
         .def("output_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::output_text(r)); })
         .def("mom_curv_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::mom_curv_text(r)); });
 
-    m.def("analyse", &mphi::analyse, py::arg("section"), py::call_guard<py::gil_scoped_release>(),
+    m.def("analyse", [](const mphi::section_input& section) { return mphi::analyse(section); },
+          py::arg("section"), py::call_guard<py::gil_scoped_release>(),
           "One analysis of the section under its axial_load (kN).");
     m.def("read_input", [](const std::string& path) {
               mphi::input_reading reading = mphi::read_input(path);
