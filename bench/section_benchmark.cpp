@@ -1,5 +1,6 @@
-// One trial evaluation of a typical section as the equilibrium solver makes it: restore the
-// trial tables, respond (300 strips, 10 bar rows), form the tangent stiffness.
+// One trial evaluation of a typical section: restore the trial tables, respond (300 strips,
+// 10 bar rows), form the whole tangent stiffness. The equilibrium solver does less around
+// the response: it restores only the bar rows, and Newton mostly forms k_axial alone.
 #include <benchmark/benchmark.h>
 
 #include "tests/support/setup_of_values.hpp"
