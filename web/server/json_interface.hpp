@@ -56,7 +56,8 @@ reply analyse_request(const std::string& body, const analyse_function& analyse);
 reply check_request(const std::string& body);
 
 // POST /api/sweep: {"section": {...}, "loads": [kN, ...]} (1 to 200 loads), one row per
-// load with N/(fc b h), the cracking and yield points and the error of a stopped run.
+// load with N/(fc b h), the cracking and yield points, the program's output.txt and the
+// error of a stopped run.
 reply sweep_request(const std::string& body, const analyse_function& analyse);
 
 // The body of a refused request.

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
             res.set_header("Cache-Control", "no-cache");
         });
     }
+    // The page has no icon; a browser asks for one all the same.
+    server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     server.Post("/api/analyse", [&](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::analyse_request(req.body, analyse_on_a_core));
     });
