@@ -378,13 +378,13 @@ function draw_curves() {
     const marks = [];
     if (reply.cracking) {
       marks.push({ x: reply.cracking.curvature * unit.factor, y: reply.cracking.moment / 1e6, below: true,
-        label: latest ? `cracking ${Number(output[0]).toPrecision(4)} kN·m, ${Number(output[1]).toPrecision(4)}/mm` : '',
+        label: latest ? `cracking ${Number(output[0]).toPrecision(4)} kN·m, φ ${Number(output[1]).toExponential(3)}/mm` : '',
         attributes: latest ? { 'data-mark': 'cracking' } : {},
         tip: `${run.label}, cracking: M = ${output[0]} kN·m, φ = ${output[1]} 1/mm` });
     }
     if (reply.yield) {
       marks.push({ x: reply.yield.curvature * unit.factor, y: reply.yield.moment / 1e6,
-        label: latest ? `yield ${Number(output[2]).toPrecision(4)} kN·m, ${Number(output[3]).toPrecision(4)}/mm` : '',
+        label: latest ? `yield ${Number(output[2]).toPrecision(4)} kN·m, φ ${Number(output[3]).toExponential(3)}/mm` : '',
         attributes: latest ? { 'data-mark': 'yield' } : {},
         tip: `${run.label}, yield (${reply.yield.governs.replaceAll('_', ' ')}): M = ${output[2]} kN·m, φ = ${output[3]} 1/mm` });
     }
