@@ -42,7 +42,7 @@ reply refused(const request_problem& problem) { return {400, problem_json(proble
 std::optional<json> parse_body(const std::string& body, std::optional<request_problem>& problem) {
     try {
         return json::parse(body);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
         problem = request_problem{"", std::string("the body is not JSON: ") + e.what()};
         return std::nullopt;
     }

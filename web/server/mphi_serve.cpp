@@ -10,6 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include <malloc.h>
+
 #include <httplib.h>
 
 #include "web/server/json_interface.hpp"
@@ -75,6 +77,11 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
+
+    // A few malloc arenas for all the connection threads: glibc would otherwise open up to
+    // eight per core as they contend and keep each one's freed memory, so that the server's
+    // memory grew with the load it had seen rather than the load it has.
+    mallopt(M_ARENA_MAX, 4);
 
     // An analysis is CPU work of a few milliseconds: one at a time per core, the rest wait.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
