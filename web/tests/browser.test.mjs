@@ -1,5 +1,5 @@
 // The page in a real browser: Debian's chromium, headless, driven by playwright-core.
-// Usage: node --test browser.test.mjs, with MPHI_SERVE (the server binary), MPHI_SOURCE
+// Usage: node browser.test.mjs, with MPHI_SERVE (the server binary), MPHI_SOURCE
 // (the repository) and optionally MPHI_SCREENSHOTS (a folder for the screenshots).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';

@@ -1,8 +1,9 @@
 // mphi-serve under load on 127.0.0.1 only: rounds of 500 requests from 16 concurrent
 // clients (valid analyses, malformed and oversized bodies, bad fields, sweeps), every one
 // answered, the valid ones equal to the program's recorded files, the server alive and its
-// memory flat over the last two rounds. Bounded: 1500 requests, 30 s a request, 240 s in all.
-// Usage: node --test robustness.test.mjs, with MPHI_SERVE and MPHI_SOURCE.
+// memory flat over the last two rounds. Bounded: 1500 requests, 30 s a request, 240 s in all
+// (540 s for a sanitized build).
+// Usage: node robustness.test.mjs, with MPHI_SERVE and MPHI_SOURCE.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -13,7 +14,9 @@ import { start_server, recorded_sections, section_of_plain_input } from './serve
 const source = process.env.MPHI_SOURCE;
 const clients = 16;
 const requests_per_round = 500;
-const deadline = Date.now() + 240_000;
+// A sanitized build analyses several times slower and keeps freed memory in quarantine.
+const sanitized = process.env.MPHI_SANITIZED === '1';
+const deadline = Date.now() + (sanitized ? 540_000 : 240_000);
 let server;
 
 after(async () => { await server?.stop(); });
@@ -116,7 +119,7 @@ async function round(offset) {
   return answered;
 }
 
-test('rounds of 500 requests from 16 clients: all answered, valid ones correct, memory flat', { timeout: 250_000 }, async () => {
+test('rounds of 500 requests from 16 clients: all answered, valid ones correct, memory flat', { timeout: 560_000 }, async () => {
   server = await start_server(process.env.MPHI_SERVE);
   for (let i = 0; i < 20; i++) {
     const r = request_of(i);
@@ -144,7 +147,8 @@ test('rounds of 500 requests from 16 clients: all answered, valid ones correct, 
   console.log(`1500 requests in ${((Date.now() - started) / 1000).toFixed(1)} s; RSS ${rss_warm} KiB after the first 500, ${rss_end} KiB after 1500`);
   // Fragmentation moves it by up to about 2 MiB (valgrind finds no leak); an answer's JSON
   // is 5 to 10 KiB, so leaking it would add 5 MiB or more over 1000 requests.
-  assert.ok(rss_end - rss_warm < 4096, `RSS grew by ${rss_end - rss_warm} KiB`);
+  if (sanitized) console.log('the sanitized server\'s RSS is not judged');
+  else assert.ok(rss_end - rss_warm < 4096, `RSS grew by ${rss_end - rss_warm} KiB`);
 
   assert.ok(server.alive(), 'the server ended');
   const page = await request('GET', '/');
