@@ -18,7 +18,8 @@ let playwright = null;
 try { playwright = await import('playwright-core'); } catch { playwright = null; }
 if (!chromium_path || !playwright) {
   console.log(`SKIP: the browser tests need ${!chromium_path ? 'chromium on PATH (apt-get install chromium)' : 'playwright-core (npm ci in web/tests)'}`);
-  process.exit(77);
+  // Continuous integration installs both: there a skip is a failure.
+  process.exit(process.env.MPHI_REQUIRE_BROWSER === '1' ? 1 : 77);
 }
 
 let server, browser, page;
