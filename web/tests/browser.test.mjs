@@ -155,7 +155,10 @@ test('a changed width and bar areas: the drawn curve and the tables are the API\
     mkdirSync(screenshots, { recursive: true });
     await page.click('#run-sweep');
     await page.waitForSelector('#sweep-table tbody tr');
-    await page.screenshot({ path: join(screenshots, 'mphi-serve-page.png'), fullPage: true });
+    await page.mouse.move(0, 0);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(screenshots, 'mphi-serve-page.png') });
+    await page.locator('#sweep-panel').screenshot({ path: join(screenshots, 'mphi-serve-sweep.png') });
   }
   await page.click('#clear-runs');
   assert.equal(await page.locator('#curve-chart polyline.curve').count(), 1);
