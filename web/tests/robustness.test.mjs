@@ -2,7 +2,7 @@
 // clients (valid analyses, malformed and oversized bodies, bad fields, sweeps), every one
 // answered, the valid ones equal to the program's recorded files, the server alive and its
 // memory flat over the last two rounds. Bounded: 1500 requests, 30 s a request, 240 s in all
-// (540 s for a sanitized build).
+// (a sanitized Debug build, some twenty times slower: one round, 120 s a request, 540 s).
 // Usage: node robustness.test.mjs, with MPHI_SERVE and MPHI_SOURCE.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -17,6 +17,7 @@ const requests_per_round = 500;
 // A sanitized build analyses several times slower and keeps freed memory in quarantine.
 const sanitized = process.env.MPHI_SANITIZED === '1';
 const deadline = Date.now() + (sanitized ? 540_000 : 240_000);
+const request_timeout = sanitized ? 120_000 : 30_000;
 let server;
 
 after(async () => { await server?.stop(); });
@@ -29,12 +30,12 @@ function request(method, path, body) {
     const url = new URL(path, server.address);
     assert.equal(url.hostname, '127.0.0.1');
     const data = body === undefined ? undefined : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
-    const req = http.request(url, { method, agent, timeout: 30_000, headers: data ? { 'Content-Type': 'application/json', 'Content-Length': data.length } : {} }, (res) => {
+    const req = http.request(url, { method, agent, timeout: request_timeout, headers: data ? { 'Content-Type': 'application/json', 'Content-Length': data.length } : {} }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString('utf8') }));
     });
-    req.on('timeout', () => req.destroy(new Error(`no answer within 30 s: ${method} ${path}`)));
+    req.on('timeout', () => req.destroy(new Error(`no answer within ${request_timeout / 1000} s: ${method} ${path}`)));
     req.on('error', reject);
     req.end(data);
   });
@@ -140,15 +141,18 @@ test('rounds of 500 requests from 16 clients: all answered, valid ones correct, 
   const started = Date.now();
   // The first round warms the allocator's arenas up; the next two repeat it.
   assert.equal(await round(0), requests_per_round);
-  const rss_warm = rss_kib(server.pid);
-  assert.equal(await round(requests_per_round), requests_per_round);
-  assert.equal(await round(2 * requests_per_round), requests_per_round);
-  const rss_end = rss_kib(server.pid);
-  console.log(`1500 requests in ${((Date.now() - started) / 1000).toFixed(1)} s; RSS ${rss_warm} KiB after the first 500, ${rss_end} KiB after 1500`);
-  // Fragmentation moves it by up to about 2 MiB (valgrind finds no leak); an answer's JSON
-  // is 5 to 10 KiB, so leaking it would add 5 MiB or more over 1000 requests.
-  if (sanitized) console.log('the sanitized server\'s RSS is not judged');
-  else assert.ok(rss_end - rss_warm < 4096, `RSS grew by ${rss_end - rss_warm} KiB`);
+  if (sanitized) {
+    console.log(`500 requests in ${((Date.now() - started) / 1000).toFixed(1)} s; the sanitized server's RSS is not judged`);
+  } else {
+    const rss_warm = rss_kib(server.pid);
+    assert.equal(await round(requests_per_round), requests_per_round);
+    assert.equal(await round(2 * requests_per_round), requests_per_round);
+    const rss_end = rss_kib(server.pid);
+    console.log(`1500 requests in ${((Date.now() - started) / 1000).toFixed(1)} s; RSS ${rss_warm} KiB after the first 500, ${rss_end} KiB after 1500`);
+    // Fragmentation moves it by up to about 2 MiB (valgrind finds no leak); an answer's
+    // JSON is 5 to 10 KiB, so leaking it would add 5 MiB or more over 1000 requests.
+    assert.ok(rss_end - rss_warm < 4096, `RSS grew by ${rss_end - rss_warm} KiB`);
+  }
 
   assert.ok(server.alive(), 'the server ended');
   const page = await request('GET', '/');
