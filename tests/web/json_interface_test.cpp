@@ -1,16 +1,20 @@
 // The JSON interface of mphi-serve: every golden case sent as JSON text gives the
 // program's bytes and report; the input file it writes reads back to the same bits; each
-// body it cannot take is refused naming the field; a sweep is each load's analysis.
+// body it cannot take is refused naming the field; a sweep is each load's analysis; no
+// more analyses run at once than there are slots.
 #include "web/server/json_interface.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fileio/result_files.hpp"
@@ -220,6 +224,31 @@ TEST(json_interface, a_sweep_is_each_load_analysed_and_takes_at_most_200_loads) 
         EXPECT_EQ(refused.status, 400);
         EXPECT_EQ(refused.body["field"], r.field);
     }
+}
+
+TEST(json_interface, runs_no_more_analyses_at_once_than_it_has_slots) {
+    std::atomic<int> running = 0, most = 0, done = 0;
+    const mphi::web::analyse_function limited = mphi::web::with_limited_slots(
+        [&](const mphi::section_input& section) {
+            const int now = ++running;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --running;
+            ++done;
+            return mphi::analyse(section);
+        },
+        2);
+    const mphi::section_input beam = *mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt").section;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 8; ++i) {
+        // Copies of the function share its slots.
+        callers.emplace_back([limited, &beam] { EXPECT_TRUE(limited(beam).complete()); });
+    }
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(done, 8);
+    EXPECT_EQ(most, 2);
 }
 
 }  // namespace

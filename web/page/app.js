@@ -533,7 +533,7 @@ async function run_sweep() {
 }
 
 function draw_sweep(rows) {
-  const done = rows.filter((r) => r.yield);
+  const done = rows.filter((r) => r.yield && Number.isFinite(r.load_ratio));
   const unit = curvature_unit(done.map((r) => r.yield.curvature));
   const point = (r, y) => ({ x: r.load_ratio, y, attributes: { 'data-load': String(r.axial_load) },
     tip: `N = ${r.axial_load} kN (N/(fc·b·h) = ${r.load_ratio.toPrecision(4)}): M_y = ${record_fields(r.output_txt).map((f) => f[0])[2]} kN·m, φ_y = ${record_fields(r.output_txt).map((f) => f[0])[3]} 1/mm` });
@@ -546,7 +546,7 @@ function draw_sweep(rows) {
   for (const r of rows) {
     const records = record_fields(r.output_txt).map((f) => f[0]);
     const row = element('tr', r.error ? { class: 'stopped' } : {});
-    row.append(element('td', {}, String(r.axial_load)), element('td', {}, r.load_ratio.toPrecision(4)),
+    row.append(element('td', {}, String(r.axial_load)), element('td', {}, Number.isFinite(r.load_ratio) ? r.load_ratio.toPrecision(4) : '—'),
       element('td', {}, records[2] || '—'), element('td', {}, records[3] || '—'),
       element('td', {}, r.yield ? governs_notes[r.yield.governs] : '—'),
       element('td', {}, r.error ? `${r.error.code}: ${r.error.message}` : ''));

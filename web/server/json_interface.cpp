@@ -1,8 +1,11 @@
 #include "web/server/json_interface.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <semaphore>
 #include <string_view>
 
 #include "fileio/result_files.hpp"
@@ -109,6 +112,19 @@ std::optional<json> object_body(const std::string& body, std::optional<request_p
 }
 
 }  // namespace
+
+analyse_function with_limited_slots(analyse_function analyse, unsigned slots) {
+    using slot_count = std::counting_semaphore<4096>;
+    auto free_slots = std::make_shared<slot_count>(std::clamp<std::ptrdiff_t>(slots, 1, 4096));
+    return [analyse = std::move(analyse), free_slots](const section_input& section) {
+        free_slots->acquire();
+        struct release_on_exit {
+            slot_count& slots;
+            ~release_on_exit() { slots.release(); }
+        } release{*free_slots};
+        return analyse(section);
+    };
+}
 
 section_parse section_of_json(const json& body, bool needs_axial_load) {
     if (!body.is_object()) return refuse("", "the section must be a JSON object of its fields");

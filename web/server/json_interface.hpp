@@ -47,6 +47,10 @@ struct reply {
 // Runs an analysis; the server passes one that waits for a free core.
 using analyse_function = std::function<analysis_result(const section_input&)>;
 
+// `analyse` run by at most `slots` callers at once; a caller beyond waits for a slot. The
+// function returned shares its slots among all its copies and callers.
+analyse_function with_limited_slots(analyse_function analyse, unsigned slots);
+
 // POST /api/analyse: the cracking point (or null, with why), the yield point and what
 // governed, the curve points, the warnings, the program's files and, when the run stopped,
 // its error. A stopped run is a 200 with the records computed before the stop.

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <semaphore>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -84,16 +83,8 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 4);
 
     // An analysis is CPU work of a few milliseconds: one at a time per core, the rest wait.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::counting_semaphore<1024> free_cores(std::min<unsigned>(cores, 1024));
-    const mphi::web::analyse_function analyse_on_a_core = [&](const mphi::section_input& section) {
-        free_cores.acquire();
-        struct release_on_exit {
-            std::counting_semaphore<1024>& slots;
-            ~release_on_exit() { slots.release(); }
-        } release{free_cores};
-        return mphi::analyse(section);
-    };
+    const mphi::web::analyse_function analyse_on_a_core =
+        mphi::web::with_limited_slots(mphi::analyse, std::max(1u, std::thread::hardware_concurrency()));
 
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(connection_threads); };
