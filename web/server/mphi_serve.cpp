@@ -87,6 +87,12 @@ int main(int argc, char** argv) {
         mphi::web::with_limited_slots(mphi::analyse, std::max(1u, std::thread::hardware_concurrency()));
 
     httplib::Server server;
+    // httplib's default, SO_REUSEPORT, would let a second server take the same port and
+    // split the requests with the first: a port in use must be refused instead.
+    server.set_socket_options([](int sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.new_task_queue = [] { return new httplib::ThreadPool(connection_threads); };
     server.set_payload_max_length(max_body_bytes);
     server.set_keep_alive_timeout(2);

@@ -7,6 +7,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { start_server, recorded_sections, section_of_plain_input } from './server_process.mjs';
@@ -29,7 +30,7 @@ function request(method, path, body) {
   return new Promise((resolve, reject) => {
     const url = new URL(path, server.address);
     assert.equal(url.hostname, '127.0.0.1');
-    const data = body === undefined ? undefined : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
+    const data = body === undefined ? undefined : Buffer.isBuffer(body) ? body : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
     const req = http.request(url, { method, agent, timeout: request_timeout, headers: data ? { 'Content-Type': 'application/json', 'Content-Length': data.length } : {} }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
@@ -67,6 +68,7 @@ const refusals = [
   [JSON.stringify({ ...beam, widht: 350 }), 400, 'widht'],
   ['{"axial_load": 1e999}', 400, null],
   [JSON.stringify({ ...beam, pad: 'x'.repeat(70 * 1024) }), 413, null],
+  [Buffer.from('{"fc\xff": 35}', 'latin1'), 400, null],
 ];
 
 // The answer each valid request must give, taken one at a time before the load.
@@ -155,6 +157,11 @@ test('rounds of 500 requests from 16 clients: all answered, valid ones correct, 
   }
 
   assert.ok(server.alive(), 'the server ended');
+  // A second server cannot take the port of the first.
+  const port = new URL(server.address).port;
+  const second = spawnSync(process.env.MPHI_SERVE, ['--host', '127.0.0.1', '--port', port], { encoding: 'utf8', timeout: 10_000 });
+  assert.equal(second.status, 2, `a second server on port ${port}: ${second.stdout}${second.stderr}`);
+  assert.match(second.stderr, /cannot listen/);
   const page = await request('GET', '/');
   assert.equal(page.status, 200);
   assert.equal((await request('POST', '/api/analyse', beam)).text, expected.get(`analyse ${sections[0].dir}`));
