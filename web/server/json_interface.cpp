@@ -46,7 +46,7 @@ std::optional<json> parse_body(const std::string& body, std::optional<request_pr
     try {
         return json::parse(body);
     } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
-        problem = request_problem{"", std::string("the body is not JSON: ") + e.what()};
+        problem = request_problem{"", std::string("the body cannot be read as JSON: ") + e.what()};
         return std::nullopt;
     }
 }

@@ -119,11 +119,15 @@ int main(int argc, char** argv) {
     });
     // Refusals of the transport (too large a body, no such path) in the interface's form.
     server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& res) {
+        [](const httplib::Request& req, httplib::Response& res) {
         // The interface's own refusals carry their message already.
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         std::string message = "HTTP status " + std::to_string(res.status);
         if (res.status == 413) message = "the body is larger than 64 KiB";
+        // httplib keeps a form body (curl's default type) to 8 KiB.
+        if (res.status == 413 && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+            message = "a body sent as a form is limited to 8 KiB: send it as Content-Type: application/json (up to 64 KiB)";
+        }
         if (res.status == 404) message = "no such path";
         send_json(res, {res.status, mphi::web::problem_json({"", message})});
         return httplib::Server::HandlerResponse::Handled;
