@@ -562,6 +562,8 @@ function load_example() {
   const areas = example.bar_areas;
   state.bar_rows_top_down = areas.length === 1 ? [areas[0]] : [areas[areas.length - 1], ...areas.slice(1, -1), areas[0]];
   section_changed(true);
+  // The printed summary shows the form's input until a run gives its own.
+  if (state.runs.length === 0) fill_print_input(read_form().section);
 }
 
 function start() {
