@@ -1,0 +1,256 @@
+#include "web/server/json_interface.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <semaphore>
+#include <string_view>
+
+#include "fileio/result_files.hpp"
+
+namespace mphi::web {
+namespace {
+
+using nlohmann::json;
+
+// The number fields in the order of the input file.
+constexpr std::array<std::pair<std::string_view, double section_input::*>, 9> number_fields{{
+    {"axial_load", &section_input::axial_load},
+    {"fc", &section_input::fc},
+    {"confinement", &section_input::confinement},
+    {"fy", &section_input::fy},
+    {"width", &section_input::width},
+    {"height", &section_input::height},
+    {"cover_bottom", &section_input::cover_bottom},
+    {"cover_top", &section_input::cover_top},
+    {"cover_side", &section_input::cover_side},
+}};
+
+std::optional<double> finite_number(const json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) return std::nullopt;
+    return number;
+}
+
+section_parse refuse(std::string field, std::string message) {
+    return {std::nullopt, request_problem{std::move(field), std::move(message)}};
+}
+
+reply refused(const request_problem& problem) { return {400, problem_json(problem)}; }
+
+// The body as JSON, or why not.
+std::optional<json> parse_body(const std::string& body, std::optional<request_problem>& problem) {
+    try {
+        return json::parse(body);
+    } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
+        problem = request_problem{"", std::string("the body cannot be read as JSON: ") + e.what()};
+        return std::nullopt;
+    }
+}
+
+std::string error_code(const analysis_error& error) {
+    return error.letter + std::to_string(error.number);
+}
+
+json state_json(const section_state& state) {
+    return {{"curvature", state.curvature}, {"moment", state.moment}, {"ref_strain", state.ref_strain}};
+}
+
+const char* cracking_kind_name(cracking_kind kind) {
+    switch (kind) {
+        case cracking_kind::found: return "found";
+        case cracking_kind::load_above_crack_limit: return "load_above_crack_limit";
+        case cracking_kind::cracked_through_by_tension: return "cracked_through_by_tension";
+    }
+    return "";
+}
+
+const char* yield_limit_name(yield_limit limit) {
+    return limit == yield_limit::bottom_bars_yield ? "bottom_bars_yield" : "top_face_peak_strain";
+}
+
+// The points and the error of a result; cracking is null where the section has no
+// cracking point (cracking_kind says why) or the run stopped before it (cracking_kind null).
+json points_json(const analysis_result& result) {
+    json body;
+    body["cracking_kind"] = result.cracking ? json(cracking_kind_name(result.cracking->kind)) : json();
+    body["cracking"] = result.cracking && result.cracking->kind == cracking_kind::found
+                           ? state_json(result.cracking->point)
+                           : json();
+    body["yield"] = json();
+    if (result.yield) {
+        body["yield"] = state_json(result.yield->point);
+        body["yield"]["governs"] = yield_limit_name(result.yield->governs);
+    }
+    body["error"] = json();
+    if (result.error) {
+        body["error"] = {{"code", error_code(*result.error)},
+                         {"message", result.error->message},
+                         {"report", report_text(*result.error)}};
+    }
+    return body;
+}
+
+json warnings_json(const section_input& section) {
+    json warnings = json::array();
+    for (const section_warning& w : check_section(section)) {
+        warnings.push_back({{"field", w.field}, {"message", w.message}});
+    }
+    return warnings;
+}
+
+std::optional<json> object_body(const std::string& body, std::optional<request_problem>& problem) {
+    std::optional<json> parsed = parse_body(body, problem);
+    if (parsed && !parsed->is_object()) {
+        problem = request_problem{"", "the body must be a JSON object of the section's fields"};
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+}  // namespace
+
+analyse_function with_limited_slots(analyse_function analyse, unsigned slots) {
+    using slot_count = std::counting_semaphore<4096>;
+    auto free_slots = std::make_shared<slot_count>(std::clamp<std::ptrdiff_t>(slots, 1, 4096));
+    return [analyse = std::move(analyse), free_slots](const section_input& section) {
+        free_slots->acquire();
+        struct release_on_exit {
+            slot_count& slots;
+            ~release_on_exit() { slots.release(); }
+        } release{*free_slots};
+        return analyse(section);
+    };
+}
+
+section_parse section_of_json(const json& body, bool needs_axial_load) {
+    if (!body.is_object()) return refuse("", "the section must be a JSON object of its fields");
+    for (const auto& [key, value] : body.items()) {
+        bool known = key == "bar_areas";
+        for (const auto& field : number_fields) known = known || key == field.first;
+        if (!known) return refuse(key, key + ": no such field of a section");
+    }
+    // A field given wrongly is named before one left out.
+    section_input section;
+    for (const auto& [name, member] : number_fields) {
+        const std::string field(name);
+        if (!body.contains(field)) continue;
+        const std::optional<double> number = finite_number(body[field]);
+        if (!number) return refuse(field, field + ": must be a finite number, not " + body[field].dump());
+        section.*member = *number;
+    }
+    for (const auto& field : number_fields) {
+        const std::string name(field.first);
+        if (!body.contains(name) && (name != "axial_load" || needs_axial_load)) {
+            return refuse(name, name + ": missing");
+        }
+    }
+    if (!body.contains("bar_areas")) return refuse("bar_areas", "bar_areas: missing");
+    const json& areas = body["bar_areas"];
+    if (!areas.is_array()) return refuse("bar_areas", "bar_areas: must be a list of areas in mm², bottom row first");
+    if (areas.empty() || areas.size() > 10) {
+        return refuse("bar_areas", "bar_areas: " + std::to_string(areas.size()) +
+                                       " bar rows; a section has 1 to 10");
+    }
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const std::optional<double> area = finite_number(areas[i]);
+        if (!area) {
+            return refuse("bar_areas", "bar_areas: row " + std::to_string(i + 1) +
+                                           " must be a finite number, not " + areas[i].dump());
+        }
+        section.bar_areas.push_back(*area);
+    }
+    return {section, std::nullopt};
+}
+
+std::string input_text(const section_input& section) {
+    std::string text;
+    auto line = [&](double value) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.append(digits, end);
+        text += '\n';
+    };
+    for (const auto& field : number_fields) line(section.*field.second);
+    line(static_cast<double>(section.bar_areas.size()));
+    for (double area : section.bar_areas) line(area);
+    return text;
+}
+
+json problem_json(const request_problem& problem) {
+    return {{"field", problem.field.empty() ? json() : json(problem.field)}, {"message", problem.message}};
+}
+
+reply analyse_request(const std::string& body, const analyse_function& analyse) {
+    std::optional<request_problem> problem;
+    const std::optional<json> parsed = object_body(body, problem);
+    if (!parsed) return refused(*problem);
+    const section_parse parse = section_of_json(*parsed);
+    if (!parse.section) return refused(*parse.problem);
+
+    const analysis_result result = analyse(*parse.section);
+    json answer = points_json(result);
+    answer["curve"] = json::array();
+    for (const section_state& point : result.curve) answer["curve"].push_back(state_json(point));
+    answer["output_records"] = output_records(result);
+    answer["warnings"] = warnings_json(*parse.section);
+    answer["input_txt"] = input_text(*parse.section);
+    answer["output_txt"] = output_text(result);
+    answer["mom_curv_txt"] = mom_curv_text(result);
+    return {200, answer};
+}
+
+reply check_request(const std::string& body) {
+    std::optional<request_problem> problem;
+    const std::optional<json> parsed = object_body(body, problem);
+    if (!parsed) return refused(*problem);
+    const section_parse parse = section_of_json(*parsed);
+    if (!parse.section) return refused(*parse.problem);
+    return {200, {{"warnings", warnings_json(*parse.section)}}};
+}
+
+reply sweep_request(const std::string& body, const analyse_function& analyse) {
+    std::optional<request_problem> problem;
+    const std::optional<json> parsed = object_body(body, problem);
+    if (!parsed) return refused(*problem);
+    for (const auto& [key, value] : parsed->items()) {
+        if (key != "section" && key != "loads") return refused({key, key + ": no such field of a sweep"});
+    }
+    if (!parsed->contains("section")) return refused({"section", "section: missing"});
+    const section_parse parse = section_of_json((*parsed)["section"], false);
+    if (!parse.section) return refused(*parse.problem);
+    if (!parsed->contains("loads")) return refused({"loads", "loads: missing"});
+    const json& loads = (*parsed)["loads"];
+    if (!loads.is_array() || loads.empty() || loads.size() > max_sweep_loads) {
+        return refused({"loads", "loads: must be a list of 1 to " + std::to_string(max_sweep_loads) +
+                                     " axial loads in kN"});
+    }
+    std::vector<double> values;
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        const std::optional<double> load = finite_number(loads[i]);
+        if (!load) {
+            return refused({"loads", "loads: load " + std::to_string(i + 1) +
+                                         " must be a finite number, not " + loads[i].dump()});
+        }
+        values.push_back(*load);
+    }
+
+    json rows = json::array();
+    for (double load : values) {
+        section_input section = *parse.section;
+        section.axial_load = load;
+        const analysis_result result = analyse(section);
+        json row = points_json(result);
+        row["axial_load"] = load;
+        row["output_txt"] = output_text(result);
+        // N in N over fc b h in N: the load as a share of the concrete's strength.
+        row["load_ratio"] = load * 1000 / (section.fc * section.width * section.height);
+        rows.push_back(row);
+    }
+    return {200, {{"rows", rows}}};
+}
+
+}  // namespace mphi::web

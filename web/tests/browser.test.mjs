@@ -1,0 +1,229 @@
+// The page in a real browser: Debian's chromium, headless, driven by playwright-core.
+// Usage: node browser.test.mjs, with MPHI_SERVE (the server binary), MPHI_SOURCE
+// (the repository) and optionally MPHI_SCREENSHOTS (a folder for the screenshots).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { start_server } from './server_process.mjs';
+
+const source = process.env.MPHI_SOURCE;
+const screenshots = process.env.MPHI_SCREENSHOTS;
+let chromium_path = process.env.MPHI_CHROMIUM;
+if (!chromium_path) {
+  try { chromium_path = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(); } catch { chromium_path = ''; }
+}
+let playwright = null;
+try { playwright = await import('playwright-core'); } catch { playwright = null; }
+if (!chromium_path || !playwright) {
+  console.log(`SKIP: the browser tests need ${!chromium_path ? 'chromium on PATH (apt-get install chromium)' : 'playwright-core (npm ci in web/tests)'}`);
+  // Continuous integration installs both: there a skip is a failure.
+  process.exit(process.env.MPHI_REQUIRE_BROWSER === '1' ? 1 : 77);
+}
+
+let server, browser, page;
+const page_faults = [];
+
+before(async () => {
+  server = await start_server(process.env.MPHI_SERVE);
+  browser = await playwright.chromium.launch({
+    executablePath: chromium_path,
+    // The machine's network is closed: no background connections, no updates.
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
+  });
+  page = await browser.newPage({ viewport: { width: 1500, height: 1000 }, acceptDownloads: true });
+  page.on('pageerror', (error) => page_faults.push(`page error: ${error.message}`));
+  // The page must load nothing from elsewhere.
+  page.on('request', (request) => {
+    if (!request.url().startsWith(server.address) && !request.url().startsWith('blob:')) page_faults.push(`a request left the server: ${request.url()}`);
+  });
+});
+
+after(async () => {
+  assert.deepEqual(page_faults, []);
+  await browser?.close();
+  await server?.stop();
+});
+
+async function api(path, body) {
+  const response = await fetch(new URL(path, server.address), { method: 'POST', body: JSON.stringify(body) });
+  return { status: response.status, body: await response.json() };
+}
+
+async function open_page() {
+  await page.goto(server.address);
+  await page.waitForSelector('#bar-rows input[data-bar-row="1"]');
+}
+
+async function run_and_wait() {
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/analyse'));
+  await page.click('#run');
+  await answered;
+  await page.waitForFunction(() => !document.querySelector('#run').disabled);
+}
+
+async function downloaded(button) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+// The section the form shows, as a test would send it.
+async function form_section() {
+  return page.evaluate(() => read_form().section);
+}
+
+test('the example beam: the downloads are the program\'s files byte for byte', async () => {
+  await open_page();
+  await run_and_wait();
+  const example = join(source, 'examples/beam-350x700');
+  for (const [button, name] of [['#download-output', 'output.txt'], ['#download-mom-curv', 'mom_curv.txt'], ['#download-input', 'input_2.txt']]) {
+    const file = await downloaded(button);
+    assert.equal(file.name, name);
+    assert.deepEqual(file.bytes, readFileSync(join(example, name)), `${name} differs from the program's`);
+  }
+});
+
+test('a changed width and bar areas: the drawn curve and the tables are the API\'s values', async () => {
+  await open_page();
+  await run_and_wait();  // an earlier run, kept for comparison
+  await page.fill('#field-width', '300');
+  await page.fill('#bar-rows input[data-bar-row="1"]', '1600');  // the bottom row
+  await page.fill('#bar-rows input[data-bar-row="2"]', '628');   // the top row
+  const section = await form_section();
+  assert.equal(section.width, 300);
+  assert.deepEqual(section.bar_areas, [1600, 628]);
+  await run_and_wait();
+  const expected = await api('/api/analyse', section);
+  assert.equal(expected.status, 200);
+  const reply = expected.body;
+
+  // The drawing follows the form: the outline's width against its height, to scale.
+  const outline = await page.$eval('#section-drawing [data-part="outline"]', (r) => [Number(r.getAttribute('width')), Number(r.getAttribute('height'))]);
+  assert.ok(Math.abs(outline[0] / outline[1] - 300 / 700) < 1e-9);
+
+  // The latest curve's points carry the API's numbers and sit where the axes put them.
+  const chart = await page.$eval('#curve-chart', (svg) => ({ ...svg.dataset }));
+  const points = await page.$$eval('#curve-chart circle.point[data-index]', (dots) => dots.map((d) => ({
+    curvature: Number(d.dataset.curvature), moment: Number(d.dataset.moment), cx: Number(d.getAttribute('cx')), cy: Number(d.getAttribute('cy')) })));
+  assert.equal(points.length, 13);
+  const [left, right, top, bottom, width, height] = ['left', 'right', 'top', 'bottom', 'width', 'height'].map((k) => Number(chart[`scale_${k}`]));
+  const [x_min, x_max, y_min, y_max] = ['x_min', 'x_max', 'y_min', 'y_max'].map((k) => Number(chart[`scale_${k}`]));
+  const factor = Number(chart.curvatureFactor);
+  points.forEach((p, i) => {
+    assert.equal(p.curvature, reply.curve[i].curvature, `curvature of point ${i + 1}`);
+    assert.equal(p.moment, reply.curve[i].moment, `moment of point ${i + 1}`);
+    const x = x_min + ((p.cx - left) / (width - left - right)) * (x_max - x_min);
+    const y = y_min + ((height - bottom - p.cy) / (height - top - bottom)) * (y_max - y_min);
+    assert.ok(Math.abs(x - p.curvature * factor) < 1e-9 * (x_max - x_min), `x of point ${i + 1}`);
+    assert.ok(Math.abs(y - p.moment / 1e6) < 1e-9 * (y_max - y_min), `y of point ${i + 1}`);
+  });
+  const marks = await page.$$eval('#curve-chart circle.mark[data-mark]', (rings) => rings.map((r) => r.dataset.mark));
+  assert.deepEqual(marks, ['cracking', 'yield']);
+  const labels = await page.$$eval('#curve-chart text.mark-label', (t) => t.map((n) => n.textContent));
+  assert.ok(labels.some((l) => l.startsWith('cracking')) && labels.some((l) => l.startsWith('yield')));
+  // The earlier run stays on the chart until cleared.
+  assert.equal(await page.locator('#curve-chart polyline.curve').count(), 2);
+
+  // The results table shows the program's records of output.txt, the points table those of
+  // mom_curv.txt; each figure is the API's number to the 16 digits the program prints.
+  const records = reply.output_txt.split('\r\n').filter(Boolean).map((l) => l.trim());
+  const cells = await page.$$eval('#results-table tbody td[data-value]', (tds) => tds.map((td) => td.textContent));
+  assert.deepEqual(cells, [`${records[0]} kN·m`, records[1], `${records[2]} kN·m`, records[3]]);
+  // The program's 16-digit text can differ from the correctly rounded decimal by one in
+  // its last digit (it prints as the program always has): one unit of the 16th digit.
+  const same_to_16_digits = (text, value, what) => {
+    const unit = 10 ** (Math.floor(Math.log10(Math.abs(value) || 1)) - 15);
+    assert.ok(Math.abs(Number(text) - value) <= 1.5 * unit, `${what}: ${text} against ${value}`);
+  };
+  reply.output_records.forEach((value, i) => same_to_16_digits(records[i], value, `record ${i + 1}`));
+  assert.equal(reply.output_records[0], reply.cracking.moment / 1e6);
+  const point_cells = await page.$$eval('#points-table tbody tr', (rows) => rows.map((r) => [...r.cells].slice(1).map((c) => c.textContent)));
+  const curve_records = reply.mom_curv_txt.split('\r\n').filter(Boolean).map((l) => l.trim().split(/\s+/));
+  assert.deepEqual(point_cells, curve_records);
+  curve_records.forEach(([c, m], i) => {
+    same_to_16_digits(c, reply.curve[i].curvature, `curvature record ${i + 1}`);
+    same_to_16_digits(m, reply.curve[i].moment, `moment record ${i + 1}`);
+  });
+
+  // Hovering a point tells its values.
+  await page.hover('#curve-chart circle.point[data-index="13"]');
+  const tip = await page.textContent('#chart-tip');
+  assert.ok(tip.includes(curve_records[12][0]) && tip.includes(curve_records[12][1]), tip);
+
+  if (screenshots) {
+    mkdirSync(screenshots, { recursive: true });
+    await page.click('#run-sweep');
+    await page.waitForSelector('#sweep-table tbody tr');
+    await page.mouse.move(0, 0);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(screenshots, 'mphi-serve-page.png') });
+    await page.locator('#sweep-panel').screenshot({ path: join(screenshots, 'mphi-serve-sweep.png') });
+  }
+  await page.click('#clear-runs');
+  assert.equal(await page.locator('#curve-chart polyline.curve').count(), 1);
+});
+
+test('overlapping covers: the warning appears beside the top cover', async () => {
+  await open_page();
+  await page.fill('#field-cover_top', '680');
+  const section = await form_section();
+  const expected = (await api('/api/check', section)).body.warnings.filter((w) => w.field === 'cover_top');
+  assert.ok(expected.some((w) => w.message.includes('overlap')));
+  const note = page.locator('[data-note-for="cover_top"] .warning');
+  await note.first().waitFor();
+  assert.deepEqual(await note.allTextContents(), expected.map((w) => w.message));
+  // A comma decimal is refused as typed, beside its field, and Run waits for a fix.
+  await page.fill('#field-confinement', '1,25');
+  await page.locator('[data-note-for="confinement"] .problem').waitFor();
+  assert.ok(await page.isDisabled('#run'));
+});
+
+test('a run that stops shows its code and message and keeps the records before the stop', async () => {
+  await open_page();
+  await page.fill('#field-axial_load', '-3000');
+  const section = await form_section();
+  const expected = (await api('/api/analyse', section)).body;
+  assert.equal(expected.error.code, 'M6300');
+  await run_and_wait();
+  assert.equal(await page.textContent('#run-error .error-code'), expected.error.code);
+  assert.equal(await page.textContent('#run-error .error-message'), expected.error.message);
+  const file = await downloaded('#download-output');
+  assert.equal(file.bytes.toString('latin1'), expected.output_txt);
+});
+
+test('the sweep draws the yield point of each load and lists the API\'s rows', async () => {
+  await open_page();
+  await page.fill('#sweep-from', '0');
+  await page.fill('#sweep-to', '1000');
+  await page.fill('#sweep-count', '11');
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/sweep'));
+  await page.click('#run-sweep');
+  await answered;
+  await page.waitForSelector('#sweep-table tbody tr');
+  const section = await form_section();
+  delete section.axial_load;
+  const loads = Array.from({ length: 11 }, (_, i) => i * 100);
+  const expected = (await api('/api/sweep', { section, loads })).body.rows;
+  const drawn = await page.$$eval('#sweep-moment circle.point', (dots) => dots.map((d) => Number(d.dataset.load)));
+  assert.deepEqual(drawn, loads);
+  const rows = await page.$$eval('#sweep-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  rows.forEach((cells, i) => {
+    const records = expected[i].output_txt.split('\r\n').filter(Boolean).map((l) => l.trim());
+    assert.equal(Number(cells[0]), loads[i]);
+    assert.equal(cells[2], records[2]);
+    assert.equal(cells[3], records[3]);
+  });
+});
+
+test('the printed summary holds the input, the assumptions, the results and the chart', async () => {
+  await open_page();
+  await run_and_wait();
+  await page.emulateMedia({ media: 'print' });
+  assert.ok(await page.isHidden('#input-panel'));
+  for (const part of ['#print-summary-panel', '#results-table', '#curve-chart', '#section-drawing']) assert.ok(await page.isVisible(part), part);
+  const input = await page.textContent('#print-input');
+  assert.ok(input.includes('Width b') && input.includes('350'));
+  if (screenshots) await page.pdf({ path: join(screenshots, 'mphi-serve-summary.pdf') });
+  await page.emulateMedia({ media: 'screen' });
+});
