@@ -37,7 +37,7 @@ json section_json(const mphi::section_input& s) {
 }
 
 mphi::web::reply analyse(const json& body) {
-    return mphi::web::analyse_request(body.dump(), mphi::analyse);
+    return mphi::web::analyse_request(body.dump(), mphi::web::analyse_section);
 }
 
 void expect_same_bits(const mphi::section_input& a, const mphi::section_input& b) {
@@ -155,7 +155,7 @@ TEST(json_interface, refuses_a_body_it_cannot_take_naming_the_field) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        for (const mphi::web::reply& reply : {mphi::web::analyse_request(c.body, mphi::analyse),
+        for (const mphi::web::reply& reply : {mphi::web::analyse_request(c.body, mphi::web::analyse_section),
                                               mphi::web::check_request(c.body)}) {
             EXPECT_EQ(reply.status, 400);
             const std::string message = reply.body["message"];
@@ -187,7 +187,7 @@ TEST(json_interface, a_sweep_is_each_load_analysed_and_takes_at_most_200_loads) 
     section.erase("axial_load");
     std::vector<double> loads;
     for (int i = 0; i < 200; ++i) loads.push_back(-3000 + 40.0 * i);
-    const mphi::web::reply reply = mphi::web::sweep_request(json{{"section", section}, {"loads", loads}}.dump(), mphi::analyse);
+    const mphi::web::reply reply = mphi::web::sweep_request(json{{"section", section}, {"loads", loads}}.dump(), mphi::web::analyse_section);
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
     ASSERT_EQ(reply.body["rows"].size(), 200u);
     std::size_t stopped = 0;
@@ -220,7 +220,7 @@ TEST(json_interface, a_sweep_is_each_load_analysed_and_takes_at_most_200_loads) 
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.body.dump().substr(0, 200));
-        const mphi::web::reply refused = mphi::web::sweep_request(r.body.dump(), mphi::analyse);
+        const mphi::web::reply refused = mphi::web::sweep_request(r.body.dump(), mphi::web::analyse_section);
         EXPECT_EQ(refused.status, 400);
         EXPECT_EQ(refused.body["field"], r.field);
     }

@@ -47,6 +47,9 @@ struct reply {
 // Runs an analysis; the server passes one that waits for a free core.
 using analyse_function = std::function<analysis_result(const section_input&)>;
 
+// The library's analysis of a section with no options, as an analyse_function.
+inline analysis_result analyse_section(const section_input& section) { return analyse(section); }
+
 // `analyse` run by at most `slots` callers at once; a caller beyond waits for a slot. The
 // function returned shares its slots among all its copies and callers.
 analyse_function with_limited_slots(analyse_function analyse, unsigned slots);

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     // An analysis is CPU work of a few milliseconds: one at a time per core, the rest wait.
     const mphi::web::analyse_function analyse_on_a_core =
-        mphi::web::with_limited_slots(mphi::analyse, std::max(1u, std::thread::hardware_concurrency()));
+        mphi::web::with_limited_slots(mphi::web::analyse_section, std::max(1u, std::thread::hardware_concurrency()));
 
     httplib::Server server;
     // httplib's default, SO_REUSEPORT, would let a second server take the same port and
