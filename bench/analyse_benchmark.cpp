@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct example {
 // examples/*/input_2.txt, in the order of their names. Empty when one cannot be read.
 std::vector<example> read_examples() {
     std::vector<example> examples;
-    for (const auto& entry : std::filesystem::directory_iterator(MPHI_EXAMPLES)) {
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(MPHI_EXAMPLES, missing)) {
         const auto path = entry.path() / "input_2.txt";
         if (!std::filesystem::is_regular_file(path)) continue;
         auto reading = mphi::read_input(path.string());
