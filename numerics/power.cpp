@@ -9,8 +9,12 @@ stepwise power(stepwise base, stepwise exponent) {
     const double x = base.value();
     const double y = exponent.value();
     if (first_fault() == fault_kind::none && y != 2.0) {
-        if (x < 0.0 && std::trunc(y) != y) note_fault(fault_kind::power_domain);
-        if (x == 0.0 && y < 0.0) note_fault(fault_kind::power_singularity);
+        switch (classify_power(x, y, 0.0)) {
+            case power_failure::domain: note_fault(fault_kind::power_domain); break;
+            case power_failure::singularity: note_fault(fault_kind::power_singularity); break;
+            case power_failure::overflow:
+            case power_failure::none: break;
+        }
     }
     volatile double result = power(x, y);
     if (first_fault() == fault_kind::none && fault_flags_raised()) {

@@ -43,7 +43,4 @@ inline constexpr double value_of(stepwise x) { return x.value(); }
 inline double to_single(double x) { return static_cast<double>(static_cast<float>(x)); }
 inline stepwise to_single(stepwise x) { return checked(to_single(x.value())); }
 
-inline stepwise fabs(stepwise x) { return std::fabs(x.value()); }
-inline bool signbit(stepwise x) { return std::signbit(x.value()); }
-
 }  // namespace mphi
