@@ -13,10 +13,14 @@
 namespace mphi {
 namespace {
 
-constexpr double single_tolerance = static_cast<double>(1e-5f);
 constexpr double single_tenth = static_cast<double>(0.1f);
 
-// The error of a search that ended without balance: its fault, or M6300.
+section_state state_of(const characteristic_point& p) {
+    return {p.curvature, p.moment, p.ref_strain};
+}
+
+}  // namespace
+
 analysis_error search_error(const std::string& where, search_status status, double residual) {
     if (status == search_status::fault) return fault_error(first_fault());
     char amount[32];
@@ -29,12 +33,6 @@ analysis_error search_error(const std::string& where, search_status status, doub
             "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
                 ", residual force " + amount + " N)"};
 }
-
-section_state state_of(const characteristic_point& p) {
-    return {p.curvature, p.moment, p.ref_strain};
-}
-
-}  // namespace
 
 std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
                                                     double yield_curvature) {
@@ -86,7 +84,7 @@ load_classification classify_load(double axial_load, const section_model& model,
 
 void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
                            analysis_result& result) {
-    const double tolerance = single_tolerance;
+    const double tolerance = analysis_tolerance;
     auto stopped_by_fault = [&] {
         if (first_fault() == fault_kind::none) return false;
         result.error = fault_error(first_fault());

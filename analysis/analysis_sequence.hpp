@@ -1,11 +1,19 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "analysis/mphi.hpp"
 #include "section/section.hpp"
+#include "solution/stepping_search.hpp"
 
 namespace mphi {
+
+// The tolerance of every search and of the solver: 1e-5 in single precision.
+inline constexpr double analysis_tolerance = static_cast<double>(1e-5f);
+
+// The error of a search that ended without balance: its fault, or M6300 naming where.
+analysis_error search_error(const std::string& where, search_status status, double residual);
 
 // The load against the two reference profiles, each evaluated on the committed tables
 // themselves (which keep the crack-limit states afterwards); every ratio divides by
