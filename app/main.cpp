@@ -1,26 +1,27 @@
+#include <string>
+#include <vector>
+
 #include "analysis/mphi.hpp"
+#include "app/full_response_options.hpp"
+#include "app/full_response_run.hpp"
 #include "fileio/error_report.hpp"
 #include "fileio/input_reading.hpp"
 #include "fileio/interrupts.hpp"
 #include "fileio/result_files.hpp"
 #include "fileio/text_file.hpp"
 
-namespace {
-
-[[noreturn]] void stop(const mphi::analysis_error& error, const mphi::text_file& input) {
-    // An input error names the input file; the analysis's F6601 leaves the name to us.
-    const std::string& file_name =
-        error.letter == 'F' && error.file_name.empty() ? input.name : error.file_name;
-    mphi::runtime_error_report(error.letter, error.number, error.operation, file_name,
-                               error.message);
-}
-
-}  // namespace
-
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the
-// working directory, writes "output.txt" and "mom_curv.txt"; takes no arguments.
-int main() {
+// working directory, writes "output.txt" and "mom_curv.txt". With --full (and its settings,
+// app/full_response_options.hpp) it follows the response on to its ultimate point and
+// writes "full_response.csv" and "full_response.txt" beside them.
+int main(int argc, char** argv) {
+    const mphi::request_reading request =
+        mphi::read_program_request(std::vector<std::string>(argv + 1, argv + argc));
+    if (request.error) {
+        mphi::runtime_error_report(request.error->letter, request.error->number, {}, {},
+                                   request.error->message);
+    }
     mphi::install_interrupt_handlers();
     // One run at a time in the folder, from the first opening to the end.
     mphi::lock_working_folder();
@@ -28,8 +29,10 @@ int main() {
     mphi::text_file& output = mphi::open_text_file("output.txt");
     mphi::text_file& mom_curv = mphi::open_text_file("mom_curv.txt");
 
+    if (request.request.full) mphi::run_full_response(request.request.settings, input, output, mom_curv);
+
     const mphi::input_reading reading = mphi::read_section_input(input);
-    if (reading.error) stop(*reading.error, input);
+    if (reading.error) mphi::stop_with_report(*reading.error, input);
 
     // A signal now stops the analysis, and the records of what it computed are written.
     mphi::defer_interrupts();
@@ -41,6 +44,6 @@ int main() {
     // stopped then reports why (an interrupted one ends by its signal instead).
     for (double value : mphi::output_records(result)) write_number_record(output, value);
     for (const auto& record : mphi::curve_records(result)) write_number_record(mom_curv, record);
-    if (result.error && !result.cancelled) stop(*result.error, input);
+    if (result.error && !result.cancelled) mphi::stop_with_report(*result.error, input);
     mphi::end_run(0);
 }
