@@ -24,7 +24,7 @@ std::string number_text(double x) {
 }
 
 analysis_error refused(const std::string& setting, double value, const std::string& why) {
-    return {'F', 6701, {}, {},
+    return {'F', 6701, "SETTING", setting,
             "a setting refused: " + setting + " = " + number_text(value) + ": " + why};
 }
 

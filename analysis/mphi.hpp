@@ -48,7 +48,8 @@ struct analysis_error {
     char letter = 'M';      // 'F' for the input, 'M' for arithmetic and searches
     int number = 0;         // e.g. 6300: no equilibrium; 6101, 6103, 6104: invalid operation,
                             // division by zero, overflow; 6201-6203: a failed power
-    std::string operation;  // "READ" or "OPEN" for the input, empty for 'M'
+    std::string operation;  // "READ" or "OPEN" for the input, "SETTING" for a refused
+                            // setting (F6701, the file name then names the setting), empty for 'M'
     std::string file_name;  // the input file, when the error names one
     std::string message;
 };

@@ -1,0 +1,114 @@
+// mphi --full end to end, each run in a fresh folder: the two result files exactly as the
+// plain run writes them, the response's two files beside them, and a refused setting or
+// option reported before the analysis with exit status 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/program_run.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mphi::testing::program_run;
+using mphi::testing::read_file;
+using mphi::testing::scratch_directory;
+
+const fs::path examples = MPHI_EXAMPLES;
+
+program_run run_with(const scratch_directory& dir, std::vector<std::string> arguments) {
+    mphi::testing::run_options options;
+    options.arguments = std::move(arguments);
+    return mphi::testing::run_program_in(dir.path(), options);
+}
+
+class example_run : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(example_run, writes_the_plain_files_unchanged_and_the_response_beside_them) {
+    const fs::path example = examples / GetParam();
+    scratch_directory dir;
+    dir.write("input_2.txt", read_file(example / "input_2.txt"));
+    const program_run run = run_with(dir, {"--full"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.output, read_file(example / "output.txt"));
+    EXPECT_EQ(run.mom_curv, read_file(example / "mom_curv.txt"));
+    ASSERT_TRUE(fs::exists(dir.path() / "full_response.csv"));
+    const std::string summary = read_file(dir.path() / "full_response.txt");
+    EXPECT_EQ(summary.rfind("first_yield curvature ", 0), 0u) << summary;
+    EXPECT_NE(summary.find("\r\nultimate curvature "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\nsettings: spalling_strain 0.006, concrete_ultimate_strain 0.004, "
+                           "steel_strain_limit 0.06, strength_drop 0.8, no hardening\r\n"),
+              std::string::npos);
+    const std::string csv = read_file(dir.path() / "full_response.csv");
+    EXPECT_EQ(csv.rfind("curvature [1/mm],moment [kN·m],", 0), 0u);
+    EXPECT_NE(csv.find(",first_yield\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("ultimate\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(full_response, example_run,
+                         ::testing::Values("beam-350x700", "column-450x450-concrete-governs",
+                                           "column-500x500-high-load"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
+                             return name;
+                         });
+
+TEST(full_response_run, takes_the_settings_as_options) {
+    scratch_directory dir;
+    dir.write("input_2.txt", read_file(examples / "beam-350x700" / "input_2.txt"));
+    const program_run run =
+        run_with(dir, {"--full", "--hardening-onset-strain", "0.008", "--hardening-ultimate-strain=0.1",
+                       "--hardening-ultimate-strength", "575", "--concrete-ultimate-strain", "0.004"});
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    const std::string summary = read_file(dir.path() / "full_response.txt");
+    // The reference beam's peak with hardening, 499.158... kN·m.
+    EXPECT_NE(summary.find("\r\npeak curvature 6.428505750793889E-005 1/mm, moment 499.15819201324"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("hardening: onset_strain 0.008, ultimate_strain 0.1, ultimate_strength "
+                           "575 MPa, exponent 2\r\n"),
+              std::string::npos);
+}
+
+struct refused_run {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+};
+
+class refused : public ::testing::TestWithParam<refused_run> {};
+
+TEST_P(refused, is_reported_with_exit_status_1_before_any_analysis) {
+    const refused_run& c = GetParam();
+    scratch_directory dir;
+    dir.write("input_2.txt", read_file(examples / "beam-350x700" / "input_2.txt"));
+    const program_run run = run_with(dir, c.arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("run-time error F6701"), std::string::npos) << run.standard_error;
+    EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
+    EXPECT_EQ(run.output.value_or(""), "");
+    EXPECT_FALSE(fs::exists(dir.path() / "full_response.txt") &&
+                 !read_file(dir.path() / "full_response.txt").empty());
+}
+
+const refused_run refused_runs[] = {
+    {"unknown_option", {"--fulll"}, "a setting refused: --fulll: not an option"},
+    {"setting_without_full", {"--strength-drop", "0.5"}, "a setting refused: --full: "},
+    {"not_a_number", {"--full", "--strength-drop", "half"}, "\"half\" is not a number"},
+    {"value_missing", {"--full", "--spalling-strain"}, "--spalling-strain: a number must follow"},
+    {"hardening_incomplete", {"--full", "--hardening-onset-strain", "0.01"}, "together"},
+    {"drop_out_of_range", {"--full", "--strength-drop", "1"}, "a setting refused: strength_drop = 1:"},
+    {"spalling_too_early", {"--full", "--spalling-strain=0.003"},
+     "a setting refused: spalling_strain = 0.0030000000000000001:"},
+};
+
+INSTANTIATE_TEST_SUITE_P(full_response, refused, ::testing::ValuesIn(refused_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
