@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "section/section.hpp"
 #include "solution/stepping_search.hpp"
 

@@ -1,4 +1,4 @@
-#include "analysis/full_response.hpp"
+#include "mphi/full_response.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/full_response.hpp"
-#include "analysis/mphi.hpp"
+#include "mphi/full_response.hpp"
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 

@@ -1,10 +1,10 @@
 #include "app/full_response_run.hpp"
 
-#include "fileio/error_report.hpp"
-#include "fileio/full_response_files.hpp"
+#include "app/error_report.hpp"
+#include "mphi/full_response_files.hpp"
 #include "fileio/input_reading.hpp"
-#include "fileio/interrupts.hpp"
-#include "fileio/result_files.hpp"
+#include "app/interrupts.hpp"
+#include "mphi/result_files.hpp"
 
 namespace mphi {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "analysis/full_response.hpp"
-#include "analysis/mphi.hpp"
-#include "fileio/text_file.hpp"
+#include "mphi/full_response.hpp"
+#include "mphi/mphi.hpp"
+#include "app/program_files.hpp"
 
 namespace mphi {
 

@@ -1,14 +1,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
+#include "app/error_report.hpp"
 #include "app/full_response_options.hpp"
 #include "app/full_response_run.hpp"
-#include "fileio/error_report.hpp"
 #include "fileio/input_reading.hpp"
-#include "fileio/interrupts.hpp"
-#include "fileio/result_files.hpp"
-#include "fileio/text_file.hpp"
+#include "app/interrupts.hpp"
+#include "mphi/result_files.hpp"
+#include "app/program_files.hpp"
 
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the

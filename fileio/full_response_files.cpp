@@ -1,4 +1,4 @@
-#include "fileio/full_response_files.hpp"
+#include "mphi/full_response_files.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the procedure reproduced, the first-yield part equal to analyse, every ending of the
 // procedure, the targets of the named points reached in balance, and the settings refused
 // by name.
-#include "analysis/full_response.hpp"
+#include "mphi/full_response.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,9 @@
 
 #include "analysis/analysis_sequence.hpp"
 #include "analysis/model_setup.hpp"
-#include "analysis/mphi.hpp"
-#include "fileio/result_files.hpp"
+#include "mphi/mphi.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/result_files.hpp"
 #include "materials/properties.hpp"
 #include "section/section_response.hpp"
 #include "solution/beyond_yield.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/full_response.hpp"
+#include "mphi/full_response.hpp"
 
 namespace mphi {
 
