@@ -20,6 +20,8 @@
 #include <mphi/input_file.hpp>
 #include <mphi/result_files.hpp>
 
+#include "full_response_binding.hpp"
+
 namespace py = pybind11;
 
 namespace {
@@ -213,4 +215,5 @@ PYBIND11_MODULE(_mphi, m) {
           py::arg("progress") = py::none(),
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    bind_full_response(m);
 }

@@ -78,14 +78,22 @@ class Sweep:
         return f"Sweep({len(self)} loads, {failed} failed)"
 
 
-def sweep(section, axial_loads, threads=None):
+def sweep(section, axial_loads, threads=None, full=False, **settings):
     """Analyses section under every axial load (kN) on `threads` C++ threads (all cores
     by default) and returns a Sweep. A failed load does not stop the sweep. Each entry is
-    bit for bit what analyse(section, load) gives."""
+    bit for bit what analyse(section, load) gives. With full=True (and the settings of
+    full_response) each load's response is followed to its ultimate point as well, and the
+    Sweep gains nominal_moment kN·m, ultimate_curvature 1/mm and curvature_ductility (NaN
+    where there is none) and full_results."""
     loads = [float(v) for v in np.ravel(np.asarray(axial_loads, dtype=float))]
     threads = _all_cores() if threads is None else int(threads)
     if threads < 1:
         raise ValueError("threads must be at least 1")
+    if full:
+        from .full_sweeping import full_sweep
+        return full_sweep(section, loads, threads, settings)
+    if settings:
+        raise TypeError(f"sweep() takes {', '.join(settings)} only with full=True")
     bar = _progress_bar(len(loads))
     progress = None if bar is None else (lambda done: bar.update(done - bar.n))
     try:

@@ -1,0 +1,56 @@
+"""sweep(..., full=True): every load's response to its ultimate point, on threads of its own
+(the library call holds no GIL)."""
+
+import concurrent.futures
+import math
+
+import numpy as np
+
+from . import _mphi
+from .core import AnalysisError, Result
+from .full import FullResponse, _full_outcome, _settings
+
+__all__ = ["full_sweep"]
+
+
+def _first_yield_of(outcome):
+    """What the plain sweep holds for the load: the first-yield Result, or the error."""
+    if isinstance(outcome, FullResponse):
+        return outcome.first_yield
+    if isinstance(outcome, AnalysisError) and isinstance(outcome.partial, Result) \
+            and outcome.partial.complete:
+        return outcome.partial
+    return outcome
+
+
+def full_sweep(section, loads, threads, settings):
+    from .sweeping import Sweep
+    options = _settings(settings.pop("spalling_strain", 0.006),
+                        settings.pop("concrete_ultimate_strain", 0.004),
+                        settings.pop("steel_strain_limit", None),
+                        settings.pop("strength_drop", 0.8), settings.pop("hardening", None))
+    if settings:
+        raise TypeError(f"unknown settings of the full response: {', '.join(settings)}")
+
+    def one(load):
+        return _mphi.full_response(section._input(load), **options)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=threads) as pool:
+        raws = list(pool.map(one, loads))
+    outcomes = [_full_outcome(raw, section, load) for raw, load in zip(raws, loads)]
+    result = Sweep(section, loads, [_first_yield_of(o) for o in outcomes])
+    n = len(outcomes)
+    result.nominal_moment = np.full(n, math.nan)
+    result.ultimate_curvature = np.full(n, math.nan)
+    result.curvature_ductility = np.full(n, math.nan)
+    result.full_results = outcomes
+    for i, o in enumerate(outcomes):
+        if not isinstance(o, FullResponse):
+            continue
+        if o.nominal is not None:
+            result.nominal_moment[i] = o.nominal.moment
+        if o.ultimate is not None:
+            result.ultimate_curvature[i] = o.ultimate.curvature
+        if o.curvature_ductility is not None:
+            result.curvature_ductility[i] = o.curvature_ductility
+    return result
