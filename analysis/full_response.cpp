@@ -11,6 +11,7 @@
 #include "numerics/float_faults.hpp"
 #include "section/section_response.hpp"
 #include "solution/beyond_yield.hpp"
+#include "solution/equilibrium.hpp"
 
 namespace mphi {
 namespace {
@@ -139,23 +140,29 @@ const char* name_of(ultimate_criterion criterion) {
     return "";
 }
 
-full_response_result full_response(const section_input& section,
-                                   const full_response_settings& settings) {
-    full_response_result result;
-    if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
-        result.error = refusal;
-        result.no_response_beyond_yield = "a setting was refused";
-        return result;
-    }
+namespace {
 
-    const analysis_scope scope;
+// One run of the full response with what it worked on, for a later balance at a chosen
+// state. The caller holds the analysis scope.
+struct full_run {
+    full_response_result result;
+    setup_outcome outcome;
+    beyond_yield_laws laws;
+    section_model model;  // with the laws beyond yield
+    bool beyond = false;  // the procedure beyond yield ran
+};
+
+void run_full(const section_input& section, const full_response_settings& settings,
+              full_run& run) {
+    full_response_result& result = run.result;
     const long evaluations_before = section_evaluations_of_thread;
-    setup_outcome outcome = set_up_model(section);
+    setup_outcome& outcome = run.outcome;
+    outcome = set_up_model(section);
     analysis_result& first = result.first_yield;
     if (outcome.error) {
         first.error = outcome.error;
         result.no_response_beyond_yield = "the first-yield analysis stopped";
-        return result;
+        return;
     }
     model_setup& s = outcome.setup;
     s.model.cancel = settings.cancel;
@@ -172,7 +179,7 @@ full_response_result full_response(const section_input& section,
         result.no_response_beyond_yield = "the first-yield analysis stopped";
         result.cancelled = first.cancelled;
         result.section_evaluations = evaluations();
-        return result;
+        return;
     }
     const section_state& yield = first.yield->point;
     if (!(yield.curvature > 0) || !(yield.moment > 0)) {
@@ -180,10 +187,11 @@ full_response_result full_response(const section_input& section,
                                               ? "the first-yield curvature is not positive"
                                               : "the first-yield moment is not positive";
         result.section_evaluations = evaluations();
-        return result;
+        return;
     }
 
-    const beyond_yield_laws laws{
+    beyond_yield_laws& laws = run.laws;
+    laws = beyond_yield_laws{
         settings.spalling_strain,
         settings.hardening ? std::optional<steel_hardening>(steel_hardening{
                                  settings.hardening->onset_strain,
@@ -191,8 +199,10 @@ full_response_result full_response(const section_input& section,
                                  settings.hardening->ultimate_strength,
                                  settings.hardening->exponent})
                            : std::nullopt};
-    section_model model = s.model;
+    section_model& model = run.model;
+    model = s.model;
     model.beyond_yield = &laws;
+    run.beyond = true;
     const beyond_yield_limits limits{settings.concrete_ultimate_strain,
                                      steel_strain_limit_of(settings), settings.strength_drop};
     const section_state& last = first.curve.back();
@@ -210,7 +220,7 @@ full_response_result full_response(const section_input& section,
         if (result.cancelled) result.error = analysis_error{'M', 0, {}, {}, "the analysis was cancelled"};
         for (const balanced_state& step : out.steps) result.points.push_back(point_of(step, model, rows));
         result.steps = static_cast<int>(out.steps.size());
-        return result;
+        return;
     }
 
     const double phi_1 = yield.curvature;
@@ -268,7 +278,149 @@ full_response_result full_response(const section_input& section,
     } else {
         result.ultimate_not_reached = "not reached within 1000 times the first-yield curvature";
     }
-    return result;
+}
+
+}  // namespace
+
+full_response_result full_response(const section_input& section,
+                                   const full_response_settings& settings) {
+    if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
+        full_response_result result;
+        result.error = refusal;
+        result.no_response_beyond_yield = "a setting was refused";
+        return result;
+    }
+    const analysis_scope scope;
+    full_run run;
+    run_full(section, settings, run);
+    return std::move(run.result);
+}
+
+namespace {
+
+// The run whose response a state is read off, or why there is none.
+state_reading refused_or_stopped(const full_run& run) {
+    state_reading reading;
+    const full_response_result& r = run.result;
+    if (r.error) {
+        reading.error = r.error;
+    } else if (r.first_yield.error) {
+        reading.error = r.first_yield.error;
+    } else if (r.points.empty()) {
+        reading.not_on_the_response = "the response has no points";
+    }
+    return reading;
+}
+
+// The balance at a curvature from a point of the response, by the laws of its part; the
+// trial tables work from the committed ones as every balance does (the laws keep no history).
+std::optional<balanced_state> balance_from(full_run& run, const response_point& from,
+                                           double curvature, bool beyond_yield) {
+    model_setup& s = run.outcome.setup;
+    const section_model& model = beyond_yield ? run.model : s.model;
+    double eps0 = from.ref_strain;
+    const equilibrium_result e = solve_axial_equilibrium(
+        s.axial_load, analysis_tolerance, eps0, curvature, model, s.tables,
+        beyond_yield ? newton_rule::until_non_positive_stiffness : newton_rule::until_zero_stiffness);
+    if (e.status != search_status::balanced || first_fault() != fault_kind::none) return std::nullopt;
+    return balanced_state{curvature, e.moment, eps0};
+}
+
+std::vector<int> rows_of(const section_input& section) {
+    return listed_bar_rows(std::max<std::size_t>(section.bar_areas.size(), 2));
+}
+
+state_reading no_balance(const std::string& where) {
+    state_reading reading;
+    reading.error = first_fault() != fault_kind::none
+                        ? fault_error(first_fault())
+                        : analysis_error{'M', 6300, {}, {},
+                                         "no equilibrium: the axial load cannot be balanced " + where};
+    return reading;
+}
+
+}  // namespace
+
+state_reading state_at_curvature(const section_input& section,
+                                 const full_response_settings& settings, double curvature) {
+    if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
+        return {std::nullopt, {}, refusal};
+    }
+    const analysis_scope scope;
+    full_run run;
+    run_full(section, settings, run);
+    state_reading reading = refused_or_stopped(run);
+    if (reading.error || !reading.not_on_the_response.empty()) return reading;
+    const std::vector<response_point>& points = run.result.points;
+    if (!(curvature >= points.front().curvature && curvature <= points.back().curvature)) {
+        reading.not_on_the_response = "the curvature lies outside the response (0 to its last point)";
+        return reading;
+    }
+    std::size_t i = 0;
+    while (i + 1 < points.size() && points[i + 1].curvature <= curvature) ++i;
+    if (points[i].curvature == curvature) {
+        reading.point = points[i];
+        return reading;
+    }
+    const bool beyond = run.beyond && i + 1 >= run.result.first_yield_points;
+    const std::optional<balanced_state> state = balance_from(run, points[i], curvature, beyond);
+    if (!state) return no_balance("at the curvature asked for");
+    reading.point = point_of(*state, beyond ? run.model : run.outcome.setup.model, rows_of(section));
+    return reading;
+}
+
+state_reading state_at_moment(const section_input& section, const full_response_settings& settings,
+                              double moment) {
+    if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
+        return {std::nullopt, {}, refusal};
+    }
+    const analysis_scope scope;
+    full_run run;
+    run_full(section, settings, run);
+    state_reading reading = refused_or_stopped(run);
+    if (reading.error || !reading.not_on_the_response.empty()) return reading;
+    const std::vector<response_point>& points = run.result.points;
+    // The rising part: up to the peak (the last first-yield point without a response beyond).
+    std::size_t last = points.size() - 1;
+    if (run.result.peak) {
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (points[k].curvature == run.result.peak->curvature &&
+                points[k].moment == run.result.peak->moment) {
+                last = k;
+                break;
+            }
+        }
+    } else {
+        last = run.result.first_yield_points - 1;
+    }
+    std::size_t j = 0;
+    while (j <= last && !(points[j].moment >= moment)) ++j;
+    if (j > last) {
+        reading.not_on_the_response = "the moment is above the peak of the response";
+        return reading;
+    }
+    if (j == 0 || points[j].moment == moment) {
+        reading.point = points[j];
+        return reading;
+    }
+    const bool beyond = run.beyond && j >= run.result.first_yield_points;
+    balanced_state lo{points[j - 1].curvature, points[j - 1].moment, points[j - 1].ref_strain};
+    balanced_state hi{points[j].curvature, points[j].moment, points[j].ref_strain};
+    for (int k = 0; k < max_bisections; ++k) {
+        const double mid = lo.curvature + (hi.curvature - lo.curvature) * 0.5;
+        if (mid == lo.curvature || mid == hi.curvature) break;
+        response_point from;
+        from.ref_strain = lo.ref_strain;
+        const std::optional<balanced_state> state = balance_from(run, from, mid, beyond);
+        if (!state) return no_balance("at a curvature of the search for the moment");
+        if (state->moment >= moment) {
+            hi = *state;
+        } else {
+            lo = *state;
+        }
+    }
+    reading.point = point_of(hi, beyond ? run.model : run.outcome.setup.model, rows_of(section));
+    return reading;
 }
 
 }  // namespace mphi

@@ -73,6 +73,35 @@ py::dict point_arrays(const mphi::full_response_result& r) {
 }  // namespace
 
 void bind_full_response(py::module_& m) {
+    py::class_<mphi::response_point>(m, "response_point")
+        .def_readonly("curvature", &mphi::response_point::curvature)
+        .def_readonly("moment", &mphi::response_point::moment)
+        .def_readonly("ref_strain", &mphi::response_point::ref_strain)
+        .def_readonly("top_strain", &mphi::response_point::top_strain)
+        .def_readonly("ultimate_fibre_strain", &mphi::response_point::ultimate_fibre_strain)
+        .def_readonly("neutral_axis_depth", &mphi::response_point::neutral_axis_depth)
+        .def_readonly("bar_strains", &mphi::response_point::bar_strains)
+        .def_readonly("bar_stresses", &mphi::response_point::bar_stresses);
+
+    m.def("state_at",
+          [](const mphi::section_input& section, std::optional<double> curvature,
+             std::optional<double> moment, double spalling_strain, double concrete_ultimate_strain,
+             std::optional<double> steel_strain_limit, double strength_drop,
+             std::optional<std::tuple<double, double, double, double>> hardening) {
+              const mphi::full_response_settings s = settings_of(
+                  spalling_strain, concrete_ultimate_strain, steel_strain_limit, strength_drop,
+                  hardening);
+              const py::gil_scoped_release release;
+              const mphi::state_reading r = curvature
+                                                ? mphi::state_at_curvature(section, s, *curvature)
+                                                : mphi::state_at_moment(section, s, *moment);
+              return std::make_tuple(r.point, r.not_on_the_response, r.error);
+          },
+          py::arg("section"), py::arg("curvature"), py::arg("moment"), py::arg("spalling_strain"),
+          py::arg("concrete_ultimate_strain"), py::arg("steel_strain_limit"),
+          py::arg("strength_drop"), py::arg("hardening"),
+          "(response_point or None, why not, analysis_error or None); the moment in N·mm.");
+
     py::class_<mphi::full_response_result>(m, "full_response_result")
         .def_readonly("first_yield", &mphi::full_response_result::first_yield)
         .def_readonly("no_response_beyond_yield", &mphi::full_response_result::no_response_beyond_yield)

@@ -114,4 +114,18 @@ struct full_response_result {
 full_response_result full_response(const section_input& section,
                                    const full_response_settings& settings);
 
+// A state read off the response, for service stresses and strains: at a curvature, the
+// section balanced there from the nearest point below it, by the laws of that part (to
+// first yield or beyond); at a moment, the state where the curve first reaches it on its
+// way up to the peak, by bisection on the curvature between the two points around it.
+struct state_reading {
+    std::optional<response_point> point;
+    std::string not_on_the_response;      // why there is no such state (beyond the last point ...)
+    std::optional<analysis_error> error;  // a refused setting, or a stop of the analysis
+};
+state_reading state_at_curvature(const section_input& section,
+                                 const full_response_settings& settings, double curvature);
+state_reading state_at_moment(const section_input& section, const full_response_settings& settings,
+                              double moment);  // N·mm
+
 }  // namespace mphi

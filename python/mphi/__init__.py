@@ -13,7 +13,7 @@ Units: mm, mm², MPa, kN, kN·m, 1/mm.
 
 from .core import (AnalysisError, CrackingPoint, Curve, InputError, MphiError, Result,
                    Section, SectionWarning, YieldPoint, analyse, check, read_input)
-from .full import FullResponse, Hardening, NamedPoint, full_response
+from .full import FullResponse, Hardening, NamedPoint, State, full_response, state_at
 from .plotting import plot_sweep
 from .sweeping import Sweep, sweep
 
@@ -21,5 +21,5 @@ __all__ = [
     "Section", "Result", "CrackingPoint", "YieldPoint", "Curve", "SectionWarning", "Sweep",
     "MphiError", "InputError", "AnalysisError",
     "analyse", "read_input", "check", "sweep", "plot_sweep",
-    "full_response", "FullResponse", "Hardening", "NamedPoint",
+    "full_response", "FullResponse", "Hardening", "NamedPoint", "State", "state_at",
 ]

@@ -11,7 +11,7 @@ import numpy as np
 from . import _mphi
 from .core import AnalysisError, InputError, Result, _number
 
-__all__ = ["Hardening", "NamedPoint", "FullResponse", "full_response"]
+__all__ = ["Hardening", "NamedPoint", "FullResponse", "State", "full_response", "state_at"]
 
 
 class Hardening(typing.NamedTuple):
@@ -164,3 +164,44 @@ def full_response(section, axial_load, spalling_strain=0.006, concrete_ultimate_
     if isinstance(outcome, Exception):
         raise outcome
     return outcome
+
+
+class State(typing.NamedTuple):
+    """One state of the section read off its response: curvature 1/mm, moment kN·m,
+    ref_strain, top_strain, ultimate_fibre_strain, neutral_axis_depth mm (None at zero
+    curvature), bar_strain and bar_stress (MPa) per bar row in the listed order."""
+    curvature: float
+    moment: float
+    ref_strain: float
+    top_strain: float
+    ultimate_fibre_strain: float
+    neutral_axis_depth: typing.Optional[float]
+    bar_strain: np.ndarray
+    bar_stress: np.ndarray
+
+
+def state_at(section, axial_load, curvature=None, moment=None, **settings):
+    """The state of section under axial_load (kN) at a curvature (1/mm) or at a moment
+    (kN·m, found on the rising part of the curve, up to the peak), for service stresses and
+    strains; the settings as full_response takes them. ValueError when the response has no
+    such state."""
+    if (curvature is None) == (moment is None):
+        raise TypeError("state_at takes curvature or moment, one of them")
+    options = _settings(settings.pop("spalling_strain", 0.006),
+                        settings.pop("concrete_ultimate_strain", 0.004),
+                        settings.pop("steel_strain_limit", None),
+                        settings.pop("strength_drop", 0.8), settings.pop("hardening", None))
+    if settings:
+        raise TypeError(f"unknown settings: {', '.join(settings)}")
+    raw_point, why_not, error = _mphi.state_at(
+        section._input(axial_load),
+        None if curvature is None else _number(curvature, "curvature"),
+        None if moment is None else _number(moment, "moment") * 1000000, **options)
+    if error is not None:
+        raise InputError(error) if error.letter == "F" else AnalysisError(error, None)
+    if raw_point is None:
+        raise ValueError(why_not)
+    p = raw_point
+    return State(p.curvature, p.moment / 1000000, p.ref_strain, p.top_strain,
+                 p.ultimate_fibre_strain, p.neutral_axis_depth, np.array(p.bar_strains),
+                 np.array(p.bar_stresses))

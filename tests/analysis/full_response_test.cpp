@@ -415,4 +415,44 @@ TEST(full_response, defaults_of_the_steel_limit) {
     EXPECT_FALSE(mphi::check_full_response_settings(beam_350x700, s));
 }
 
+TEST(state_at, reads_a_balanced_state_off_the_response_at_a_curvature_or_a_moment) {
+    const mphi::full_response_result r = mphi::full_response(beam_350x700, {});
+    ASSERT_TRUE(r.complete());
+    const double n = beam_350x700.axial_load * 1000;
+    const double tol_n = mphi::force_tolerance(n, mphi::analysis_tolerance);
+
+    // At a point of the response: that point itself.
+    const mphi::response_point& nominal_point = r.points[r.first_yield_points + 5];
+    const mphi::state_reading at_point =
+        mphi::state_at_curvature(beam_350x700, {}, nominal_point.curvature);
+    ASSERT_TRUE(at_point.point);
+    EXPECT_EQ(at_point.point->moment, nominal_point.moment);
+
+    // Between two points, in each part: balanced at the curvature asked for.
+    for (const double curvature : {0.5 * r.first_yield.yield->point.curvature,
+                                   0.5 * (r.nominal->curvature + r.ultimate->curvature)}) {
+        const mphi::state_reading s = mphi::state_at_curvature(beam_350x700, {}, curvature);
+        ASSERT_TRUE(s.point);
+        EXPECT_EQ(s.point->curvature, curvature);
+        EXPECT_LE(std::fabs(axial_force_at(beam_350x700, {}, {s.point->curvature, s.point->moment,
+                                                              s.point->ref_strain}) -
+                            n),
+                  tol_n);
+        EXPECT_EQ(s.point->bar_stresses.size(), 2u);
+    }
+
+    // A service moment of 300 kN·m, before first yield: reached to a relative 1e-9 (the
+    // bisection halves the step 60 times, the moment rises steadily within it).
+    const mphi::state_reading service = mphi::state_at_moment(beam_350x700, {}, 300e6);
+    ASSERT_TRUE(service.point);
+    EXPECT_GE(service.point->moment, 300e6);
+    EXPECT_NEAR(service.point->moment, 300e6, 300e6 * 1e-9);
+    EXPECT_LT(service.point->curvature, r.first_yield.yield->point.curvature);
+    EXPECT_LT(std::fabs(service.point->bar_stresses[0]), mphi::make_steel_props(500).yield_strength);
+
+    EXPECT_EQ(mphi::state_at_moment(beam_350x700, {}, 1.01 * r.peak->moment).not_on_the_response,
+              "the moment is above the peak of the response");
+    EXPECT_FALSE(mphi::state_at_curvature(beam_350x700, {}, 2 * r.ultimate->curvature).point);
+}
+
 }  // namespace

@@ -98,3 +98,16 @@ def test_plot_draws_the_curve_to_ultimate():
     section, load = mphi.read_input(EXAMPLES / "beam-350x700" / "input_2.txt")
     ax = mphi.full_response(section, load).plot()
     assert len(ax.lines) >= 5
+
+
+def test_state_at_reads_service_stresses():
+    section, load = mphi.read_input(EXAMPLES / "beam-350x700" / "input_2.txt")
+    service = mphi.state_at(section, load, moment=300)
+    assert service.moment == pytest.approx(300, rel=1e-9)
+    assert abs(service.bar_stress[0]) < section.fy
+    at = mphi.state_at(section, load, curvature=service.curvature)
+    assert at.curvature == service.curvature
+    with pytest.raises(ValueError):
+        mphi.state_at(section, load, moment=1000)
+    with pytest.raises(TypeError):
+        mphi.state_at(section, load)
