@@ -1,8 +1,7 @@
 // mphi._mphi's part for the response beyond first yield: the library's full_response with its
 // settings by name and its points as arrays (units of the library: N·mm, 1/mm, N·mm²).
-#include "full_response_binding.hpp"
-
 #include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cmath>
@@ -71,6 +70,8 @@ py::dict point_arrays(const mphi::full_response_result& r) {
 }
 
 }  // namespace
+
+void bind_full_response(py::module_& m);
 
 void bind_full_response(py::module_& m) {
     py::class_<mphi::response_point>(m, "response_point")

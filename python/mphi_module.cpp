@@ -20,9 +20,10 @@
 #include <mphi/input_file.hpp>
 #include <mphi/result_files.hpp>
 
-#include "full_response_binding.hpp"
-
 namespace py = pybind11;
+
+// The response beyond first yield (full_response_binding.cpp).
+void bind_full_response(py::module_& m);
 
 namespace {
 
