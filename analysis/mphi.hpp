@@ -46,8 +46,10 @@ struct section_input {
 // operation) and "- <message>".
 struct analysis_error {
     char letter = 'M';      // 'F' for the input, 'M' for arithmetic and searches
-    int number = 0;         // e.g. 6300: no equilibrium; 6101, 6103, 6104: invalid operation,
-                            // division by zero, overflow; 6201-6203: a failed power
+    int number = 0;         // e.g. 6300: no equilibrium; 6301: no yield point at positive
+                            // curvature (the load alone takes the section past first yield);
+                            // 6101, 6103, 6104: invalid operation, division by zero,
+                            // overflow; 6201-6203: a failed power
     std::string operation;  // "READ" or "OPEN" for the input, empty for 'M'
     std::string file_name;  // the input file, when the error names one
     std::string message;
