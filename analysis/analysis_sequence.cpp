@@ -25,9 +25,9 @@ analysis_error search_error(const std::string& where, search_status status, doub
                       : status == search_status::no_bracket
                           ? "no change of sign after 60 widenings of the bracket"
                           : "the step no longer changes the reference strain";
-    return {'M', 6300, {}, {},
+    return make_error(error_code::no_equilibrium,
             "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
-                ", residual force " + amount + " N)"};
+                ", residual force " + amount + " N)");
 }
 
 section_state state_of(const characteristic_point& p) {

@@ -40,7 +40,7 @@ std::string recorded(const fs::path& file) {
 
 // The report as the program names the files: by the names it opens them with.
 std::string program_report(mphi::analysis_error error) {
-    if (error.letter == 'F') error.file_name = "input_2.txt";
+    if (error.letter() == 'F') error.file_name = "input_2.txt";
     return mphi::report_text(error);
 }
 
@@ -175,8 +175,8 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
             fedisableexcept(FE_ALL_EXCEPT);
             std::fesetround(FE_TONEAREST);
             ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->letter, 'M');
-            EXPECT_EQ(result.error->number, c.number) << result.error->message;
+            EXPECT_EQ(result.error->letter(), 'M');
+            EXPECT_EQ(result.error->number(), c.number) << result.error->message;
             EXPECT_EQ(round_after, round_before);
             EXPECT_EQ(traps_after, traps_before);
             EXPECT_EQ(flags_after, 0);
@@ -217,7 +217,7 @@ TEST(library_cancel, hands_back_the_start_of_the_whole_result) {
         const std::vector<std::uint64_t> bits = bits_of(result, error);
         if (result.cancelled) {
             ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->number, 0);
+            EXPECT_EQ(result.error->code, mphi::error_code::cancelled);
             EXPECT_EQ(result.error->message, "the analysis was cancelled");
             EXPECT_LE(bits.size(), whole.size());
             EXPECT_TRUE(std::equal(bits.begin(), bits.end(), whole.begin()));
@@ -293,14 +293,14 @@ TEST(read_input, names_a_file_it_cannot_open) {
     const std::string missing = (fs::temp_directory_path() / "mphi-no-such-folder" / "input_2.txt").string();
     const mphi::input_reading nothing = mphi::read_input(missing);
     ASSERT_TRUE(nothing.error);
-    EXPECT_EQ(nothing.error->letter, 'F');
-    EXPECT_EQ(nothing.error->number, 6416);
+    EXPECT_EQ(nothing.error->letter(), 'F');
+    EXPECT_EQ(nothing.error->number(), 6416);
     EXPECT_EQ(nothing.error->operation, "OPEN");
     EXPECT_EQ(nothing.error->file_name, missing);
 
     const mphi::input_reading folder = mphi::read_input(fs::temp_directory_path().string());
     ASSERT_TRUE(folder.error);
-    EXPECT_EQ(folder.error->number, 6414);
+    EXPECT_EQ(folder.error->number(), 6414);
 }
 
 }  // namespace
