@@ -27,16 +27,16 @@ analysis_error search_error(const std::string& where, search_status status, doub
                       : status == search_status::no_sign_change
                           ? "the section's force stays below the load up to the balanced profile"
                           : "the step no longer changes the reference strain";
-    return {'M', 6300, {}, {},
+    return make_error(error_code::no_equilibrium,
             "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
-                ", residual force " + amount + " N)"};
+                ", residual force " + amount + " N)");
 }
 
 // The axial load alone takes the section past first yield.
 analysis_error no_yield_point_error() {
-    return {'M', 6301, {}, {},
-            "no yield point at positive curvature: the axial load alone takes the section past "
-            "first yield"};
+    return make_error(error_code::no_yield_point,
+                      "no yield point at positive curvature: the axial load alone takes the "
+                      "section past first yield");
 }
 
 section_state state_of(const characteristic_point& p) {

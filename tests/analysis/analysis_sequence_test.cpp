@@ -373,8 +373,8 @@ TEST(analysis_sequence_run, gives_no_yield_point_where_the_load_alone_takes_the_
         const section_input column{c.load, 40, 1.2, 500, 500, 500, 50, 50, 40, {1473, 982, 1473}, ""};
         const analysis_result r = analyse(column);
         ASSERT_TRUE(r.error.has_value());
-        EXPECT_EQ(r.error->letter, 'M');
-        EXPECT_EQ(r.error->number, 6301);
+        EXPECT_EQ(r.error->letter(), 'M');
+        EXPECT_EQ(r.error->number(), 6301);
         EXPECT_EQ(r.error->message,
                   "no yield point at positive curvature: the axial load alone takes the section "
                   "past first yield");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "verification/section_theory.hpp"
 
 namespace mphi::verification {
