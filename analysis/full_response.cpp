@@ -25,8 +25,7 @@ std::string number_text(double x) {
 }
 
 analysis_error refused(const std::string& setting, double value, const std::string& why) {
-    return {'F', 6701, "SETTING", setting,
-            "a setting refused: " + setting + " = " + number_text(value) + ": " + why};
+    return refused_setting(setting, number_text(value) + " is refused: " + why);
 }
 
 section_state public_state(const balanced_state& s) {
@@ -217,7 +216,6 @@ void run_full(const section_input& section, const full_response_settings& settin
                            ? fault_error(first_fault())
                            : search_error("beyond first yield, at " + out.stop->where,
                                           out.stop->status, out.stop->residual);
-        if (result.cancelled) result.error = analysis_error{'M', 0, {}, {}, "the analysis was cancelled"};
         for (const balanced_state& step : out.steps) result.points.push_back(point_of(step, model, rows));
         result.steps = static_cast<int>(out.steps.size());
         return;
@@ -334,8 +332,8 @@ state_reading no_balance(const std::string& where) {
     state_reading reading;
     reading.error = first_fault() != fault_kind::none
                         ? fault_error(first_fault())
-                        : analysis_error{'M', 6300, {}, {},
-                                         "no equilibrium: the axial load cannot be balanced " + where};
+                        : make_error(error_code::no_equilibrium,
+                                     "no equilibrium: the axial load cannot be balanced " + where);
     return reading;
 }
 

@@ -7,7 +7,7 @@ namespace mphi {
 namespace {
 
 analysis_error refused(const std::string& option, const std::string& why) {
-    return {'F', 6701, "SETTING", option, "a setting refused: " + option + ": " + why};
+    return refused_setting(option, why);
 }
 
 // A whole argument read as a finite double, or nothing.

@@ -10,8 +10,9 @@ namespace mphi {
 
 void stop_with_report(const analysis_error& error, const text_file& input) {
     const std::string& file_name =
-        error.letter == 'F' && error.file_name.empty() ? input.name : error.file_name;
-    runtime_error_report(error.letter, error.number, error.operation, file_name, error.message);
+        error.letter() == 'F' && error.file_name.empty() ? input.name : error.file_name;
+    runtime_error_report(error.letter(), error.number(), error.operation, file_name,
+                         error.message);
 }
 
 void run_full_response(const full_response_settings& requested, text_file& input,

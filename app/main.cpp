@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const mphi::request_reading request =
         mphi::read_program_request(std::vector<std::string>(argv + 1, argv + argc));
     if (request.error) {
-        mphi::runtime_error_report(request.error->letter, request.error->number,
+        mphi::runtime_error_report(request.error->letter(), request.error->number(),
                                    request.error->operation, request.error->file_name,
                                    request.error->message);
     }

@@ -123,8 +123,7 @@ std::vector<std::string> full_response_summary_records(const full_response_resul
     }
     if (r.no_response_beyond_yield.empty()) records.push_back("steps " + std::to_string(r.steps));
     if (r.error) {
-        records.push_back("stopped beyond yield: " + std::string(1, r.error->letter) +
-                          std::to_string(r.error->number) + " " + r.error->message);
+        records.push_back("stopped beyond yield: " + r.error->code_text() + " " + r.error->message);
     }
     records.push_back("settings: " + settings_text(settings));
     return records;

@@ -328,14 +328,15 @@ TEST(full_response, first_yield_part_equals_analyse_on_every_golden_case) {
 }
 
 TEST(full_response, says_why_there_is_no_response_beyond_yield) {
-    // Under this load the top face reaches the peak strain before any bending: the yield
-    // curvature is not positive.
+    // Under this load the axial load alone takes the section past first yield: the
+    // first-yield analysis stops (M6301) and the response ends with it.
     const mphi::full_response_result r =
         mphi::full_response(section(6000, 30, 1, 420, 450, 450, {1257, 628, 1257}), {});
-    EXPECT_TRUE(r.complete());
-    EXPECT_EQ(r.no_response_beyond_yield, "the first-yield curvature is not positive");
+    ASSERT_TRUE(r.first_yield.error);
+    EXPECT_EQ(r.first_yield.error->code, mphi::error_code::no_yield_point);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.no_response_beyond_yield, "the first-yield analysis stopped");
     EXPECT_FALSE(r.nominal || r.peak || r.ultimate || r.curvature_ductility);
-    EXPECT_EQ(r.points.size(), mphi::n_curve_points);
 }
 
 struct refused_case {
@@ -394,10 +395,11 @@ TEST_P(refused_setting, is_an_error_naming_it_before_any_analysis) {
     const refused_case& c = GetParam();
     const mphi::full_response_result r = mphi::full_response(beam_350x700, c.settings);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->letter, 'F');
-    EXPECT_EQ(r.error->number, 6701);
-    EXPECT_EQ(r.error->message.rfind(std::string("a setting refused: ") + c.names + " = ", 0), 0u)
-        << r.error->message;
+    EXPECT_EQ(r.error->code, mphi::error_code::setting_refused);
+    EXPECT_EQ(r.error->code_text(), "F6701");
+    EXPECT_EQ(r.error->file_name, c.names);
+    EXPECT_EQ(r.error->message.rfind(std::string(c.names) + ": ", 0), 0u) << r.error->message;
+    EXPECT_NE(r.error->message.find(" is refused: "), std::string::npos) << r.error->message;
     EXPECT_FALSE(r.first_yield.yield);
     EXPECT_EQ(r.section_evaluations, 0);
 }

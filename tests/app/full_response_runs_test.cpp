@@ -98,14 +98,15 @@ TEST_P(refused, is_reported_with_exit_status_1_before_any_analysis) {
 }
 
 const refused_run refused_runs[] = {
-    {"unknown_option", {"--fulll"}, "a setting refused: --fulll: not an option"},
-    {"setting_without_full", {"--strength-drop", "0.5"}, "a setting refused: --full: "},
+    {"unknown_option", {"--fulll"}, "SETTING(--fulll)\r\n- --fulll: not an option"},
+    {"setting_without_full", {"--strength-drop", "0.5"}, "- --full: the settings"},
     {"not_a_number", {"--full", "--strength-drop", "half"}, "\"half\" is not a number"},
     {"value_missing", {"--full", "--spalling-strain"}, "--spalling-strain: a number must follow"},
     {"hardening_incomplete", {"--full", "--hardening-onset-strain", "0.01"}, "together"},
-    {"drop_out_of_range", {"--full", "--strength-drop", "1"}, "a setting refused: strength_drop = 1:"},
+    {"drop_out_of_range", {"--full", "--strength-drop", "1"},
+     "SETTING(strength_drop)\r\n- strength_drop: 1 is refused:"},
     {"spalling_too_early", {"--full", "--spalling-strain=0.003"},
-     "a setting refused: spalling_strain = 0.0030000000000000001:"},
+     "- spalling_strain: 0.0030000000000000001 is refused:"},
 };
 
 INSTANTIATE_TEST_SUITE_P(full_response, refused, ::testing::ValuesIn(refused_runs),

@@ -59,14 +59,17 @@ def test_a_refused_setting_raises_naming_it(settings, named):
     with pytest.raises(mphi.InputError) as caught:
         mphi.full_response(section, load, **settings)
     assert caught.value.code == "F6701"
-    assert caught.value.message.startswith(f"a setting refused: {named} = ")
+    assert caught.value.message.startswith(f"{named}: ")
 
 
-def test_no_response_beyond_yield_says_why():
+def test_a_stop_of_the_first_yield_analysis_raises_as_analyse_does():
     column = mphi.Section(450, 450, 30, 420, 50, 50, 40, [1257, 628, 1257])
-    r = mphi.full_response(column, 6000)
-    assert r.no_response_beyond_yield == "the first-yield curvature is not positive"
-    assert r.nominal is None and r.peak is None and r.ultimate is None
+    with pytest.raises(mphi.AnalysisError) as plain:
+        mphi.analyse(column, 6000)
+    with pytest.raises(mphi.AnalysisError) as full:
+        mphi.full_response(column, 6000)
+    assert full.value.code == plain.value.code == "M6301"
+    assert full.value.partial.output_text == plain.value.partial.output_text
 
 
 def test_to_csv_writes_the_programs_file(program, tmp_path):
