@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -455,6 +456,26 @@ TEST(state_at, reads_a_balanced_state_off_the_response_at_a_curvature_or_a_momen
     EXPECT_EQ(mphi::state_at_moment(beam_350x700, {}, 1.01 * r.peak->moment).not_on_the_response,
               "the moment is above the peak of the response");
     EXPECT_FALSE(mphi::state_at_curvature(beam_350x700, {}, 2 * r.ultimate->curvature).point);
+}
+
+// Work in section evaluations: a full response of a shipped example costs at most five
+// first-yield analyses.
+TEST(full_response, costs_at_most_five_analyses_on_the_shipped_examples) {
+    for (const auto& entry : fs::directory_iterator(MPHI_EXAMPLES)) {
+        const fs::path input = entry.path() / "input_2.txt";
+        if (!fs::exists(input)) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const mphi::section_input s = section_of(input);
+        const long before = mphi::section_evaluations_of_thread;
+        const mphi::analysis_result plain = mphi::analyse(s);
+        const long analysis = mphi::section_evaluations_of_thread - before;
+        const mphi::full_response_result full = mphi::full_response(s, {});
+        ASSERT_TRUE(plain.complete() && full.complete() && full.ultimate);
+        EXPECT_LE(full.section_evaluations, 5 * analysis)
+            << full.section_evaluations << " against " << analysis;
+        std::printf("%s: analysis %ld, full response %ld section evaluations\n",
+                    entry.path().filename().c_str(), analysis, full.section_evaluations);
+    }
 }
 
 }  // namespace
