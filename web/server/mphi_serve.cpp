@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include "server/full_response_json.hpp"
 #include "server/json_interface.hpp"
 #include "server/page_files.hpp"
 
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
     });
     server.Post("/api/sweep", [&](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::sweep_request(req.body, analyse_on_a_core));
+    });
+    server.Post("/api/full", [](const httplib::Request& req, httplib::Response& res) {
+        send_json(res, mphi::web::full_response_request(req.body));
     });
     server.Post("/api/check", [](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::check_request(req.body));
