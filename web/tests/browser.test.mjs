@@ -227,3 +227,29 @@ test('the printed summary holds the input, the assumptions, the results and the 
   if (screenshots) await page.pdf({ path: join(screenshots, 'mphi-serve-summary.pdf') });
   await page.emulateMedia({ media: 'screen' });
 });
+
+test('to ultimate: the curve beyond first yield, its named points and the CSV of mphi --full', async () => {
+  await open_page();
+  await page.check('#to-ultimate');
+  const full = page.waitForResponse((r) => r.url().endsWith('/api/full'));
+  await run_and_wait();
+  await full;
+  await page.waitForSelector('#ultimate-panel:not([hidden])');
+  const expected = await api('/api/full', { section: await form_section() });
+  assert.equal(expected.status, 200);
+  const cells = await page.$$eval('#ultimate-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  const nominal = cells.find((c) => c[0] === 'nominal moment');
+  assert.equal(Number(nominal[1]), Number((expected.body.nominal.moment / 1e6).toPrecision(6)));
+  assert.equal(nominal[3], 'steel');
+  assert.equal(cells.find((c) => c[0] === 'ultimate moment')[3], 'concrete_strain');
+  for (const mark of ['first_yield', 'nominal', 'peak', 'ultimate']) {
+    assert.ok(await page.$(`#ultimate-chart [data-mark="${mark}"]`), mark);
+  }
+  assert.ok(await page.$('#ultimate-chart [data-bilinear="true"]'));
+  const csv = await downloaded('#download-full-csv');
+  assert.equal(csv.name, 'full_response.csv');
+  assert.equal(csv.bytes.toString('utf8'), expected.body.csv);
+  if (screenshots) await page.locator('#ultimate-panel').screenshot({ path: join(screenshots, 'mphi-serve-ultimate.png') });
+  await page.uncheck('#to-ultimate');
+  assert.ok(await page.isHidden('#ultimate-panel'));
+});
