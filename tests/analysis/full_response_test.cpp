@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <sstream>
 #include <string>
 
@@ -476,6 +478,45 @@ TEST(full_response, costs_at_most_five_analyses_on_the_shipped_examples) {
         std::printf("%s: analysis %ld, full response %ld section evaluations\n",
                     entry.path().filename().c_str(), analysis, full.section_evaluations);
     }
+}
+
+// Full responses on many threads at once give the bits of one at a time; a cancel flag
+// set before the start stops it as it stops analyse.
+TEST(full_response, is_thread_safe_and_cancellable) {
+    const mphi::section_input sections[] = {beam_350x700, column_450, unconfined_column_450};
+    std::vector<mphi::full_response_result> alone;
+    for (const mphi::section_input& s : sections) alone.push_back(mphi::full_response(s, {}));
+    std::vector<std::thread> threads;
+    std::vector<std::vector<mphi::full_response_result>> together(4);
+    for (std::size_t t = 0; t < together.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (const mphi::section_input& s : sections) together[t].push_back(mphi::full_response(s, {}));
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const auto& results : together) {
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const mphi::full_response_result& a = alone[i % 3];
+            const mphi::full_response_result& b = results[i];
+            ASSERT_EQ(a.points.size(), b.points.size());
+            for (std::size_t k = 0; k < a.points.size(); ++k) {
+                EXPECT_EQ(a.points[k].moment, b.points[k].moment);
+                EXPECT_EQ(a.points[k].ref_strain, b.points[k].ref_strain);
+            }
+            EXPECT_EQ(a.ultimate->curvature, b.ultimate->curvature);
+        }
+    }
+
+    const std::atomic<bool> cancel{true};
+    mphi::full_response_settings settings;
+    settings.cancel = &cancel;
+    const mphi::full_response_result cancelled = mphi::full_response(beam_350x700, settings);
+    EXPECT_TRUE(cancelled.first_yield.cancelled);
+    ASSERT_TRUE(cancelled.first_yield.error);
+    EXPECT_EQ(cancelled.first_yield.error->code, mphi::error_code::cancelled);
+    EXPECT_FALSE(cancelled.nominal || cancelled.ultimate);
 }
 
 }  // namespace
