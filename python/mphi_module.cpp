@@ -184,8 +184,8 @@ PYBIND11_MODULE(_mphi, m) {
           "One analysis of the section under its axial_load (kN).");
     m.def("read_input", [](const std::string& path) {
               mphi::input_reading reading = mphi::read_input(path);
-              return py::make_tuple(reading.section, reading.error);
-          }, py::arg("path"), "(section_input or None, analysis_error or None)");
+              return py::make_tuple(reading.section, reading.error, reading.notes);
+          }, py::arg("path"), "(section_input or None, analysis_error or None, notes)");
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
               for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);

@@ -342,13 +342,18 @@ def analyse(section, axial_load):
     return outcome
 
 
-def read_input(path):
+def read_input(path, with_notes=False):
     """(section, axial_load) read from an input file as the program reads input_2.txt, or
-    InputError."""
+    InputError. With with_notes, (section, axial_load, notes): notes is the list of what
+    the reading took other than the file seems to say, one sentence each naming the record
+    ("record 3: `1,1` read as 1 — the decimal separator is the point", "records 12–13
+    missing: bar areas taken as 0", "the file gave no numbers: ... fc is 0 ...")."""
     path = os.fspath(path)
-    raw, error = _mphi.read_input(path)
+    raw, error, notes = _mphi.read_input(path)
     if error is not None:
         raise InputError(error)
+    if with_notes:
+        return Section._of_input(raw, path), raw.axial_load, list(notes)
     return Section._of_input(raw, path), raw.axial_load
 
 
