@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "materials/confinement.hpp"
+#include "materials/material_settings.hpp"
+
 namespace mphi {
 
 // A section and its load, as the input file gives them, by name.
@@ -154,5 +157,62 @@ struct input_reading {
     std::optional<analysis_error> error;
 };
 input_reading read_input(const std::string& path);
+
+// ---- Confinement from the hoops (Mander, Priestley & Park 1988, rectangular hoops) ----
+
+// The error of a setting that cannot be used: F6701, naming the field and why.
+analysis_error setting_refused(const std::string& field, const std::string& why);
+
+// mander_confinement (see materials/confinement.hpp) with a refusal as F6701.
+struct mander_confinement_outcome {
+    std::optional<mander_result> result;
+    std::optional<analysis_error> error;
+};
+mander_confinement_outcome mander_confinement_checked(const mander_inputs& inputs);
+
+// Rectangular hoops around the core, the same at every spacing.
+struct hoops {
+    double diameter = 0;          // dh, mm
+    double spacing = 0;           // s, centre to centre, mm
+    int legs_x = 0;               // nx, legs running along the width (at least 2)
+    int legs_y = 0;               // ny, legs running along the depth (at least 2)
+    double yield_strength = 0;    // fyh, MPa
+    double ultimate_strain = 0.10;  // eps_su,h, the hoop strain at maximum stress
+};
+
+// The whole chain from the hoops to K and the ultimate strain, and the section with that K.
+struct hoop_confinement_result {
+    double core_width = 0;     // bc = b - 2c, mm
+    double core_depth = 0;     // dc = d - d', between the bottom and the top bar row, mm
+    double clear_spacing = 0;  // s' = s - dh, mm
+    std::vector<double> clear_gaps;  // w'_i, mm (see rectangular_hoop_gaps)
+    double gap_squares = 0;    // sum of w'_i², mm²
+    double rho_cc = 0;         // sum of the listed areas / (bc dc)
+    double ke = 0;
+    double rho_x = 0;          // nx Ab / (s dc), Ab = pi dh² / 4
+    double rho_y = 0;          // ny Ab / (s bc)
+    double lateral_pressure_x = 0;  // f'lx, MPa
+    double lateral_pressure_y = 0;  // f'ly, MPa
+    double K = 0;
+    double fcc = 0;            // MPa
+    double peak_strain = 0;    // eps_cc
+    double ultimate_strain = 0;  // eps_cu = 0.004 + 1.4 (rho_x + rho_y) fyh eps_su,h / fcc
+    section_input section;     // the given section with confinement = K
+};
+
+struct hoop_confinement_outcome {
+    std::optional<hoop_confinement_result> result;
+    std::optional<analysis_error> error;  // F6701 naming the field
+};
+
+// bars_per_row: the number of bars of each listed row, in the order of bar_areas; a row's
+// bar diameter is sqrt(4 A / (n pi)). The peak strain eps_c0 of the materials (0.002 when
+// not given) sets eps_cc. Refused (F6701): fewer than 2 legs either way, s' <= 0, counts
+// that do not match the rows, a top or bottom row of fewer than 2 bars, gaps that do not
+// fit the core (bars that overlap), ke <= 0.
+hoop_confinement_outcome hoop_confinement(const section_input& section, const hoops& hoops,
+                                          const std::vector<int>& bars_per_row,
+                                          confinement_rule rule = confinement_rule::surface,
+                                          const material_settings& materials = {});
 
 }  // namespace mphi

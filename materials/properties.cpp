@@ -31,4 +31,9 @@ steel_props make_steel_props(double yield_strength) {
     return {es, to_single(stepwise(fy) / es).value(), fy};
 }
 
+double held_peak_strain(const material_settings& materials) {
+    return materials.peak_strain ? static_cast<double>(static_cast<float>(*materials.peak_strain))
+                                 : single_peak_strain;
+}
+
 }  // namespace mphi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "materials/material_settings.hpp"
 #include "materials/material_state.hpp"
 
 namespace mphi {
@@ -11,5 +12,9 @@ namespace mphi {
 concrete_props make_concrete_props(double strength, double confinement_ratio);
 //   fy in single precision, Es = 205000, the yield strain fy / Es in single precision.
 steel_props make_steel_props(double yield_strength);
+
+// The peak strain eps_c0 as the analysis holds it: the given one or 0.002, each in single
+// precision.
+double held_peak_strain(const material_settings& materials);
 
 }  // namespace mphi
