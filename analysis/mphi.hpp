@@ -68,6 +68,7 @@ enum class cracking_kind {
     load_above_crack_limit,      // the load is too high for the section to crack before the
                                  // top face reaches 0.002
     cracked_through_by_tension,  // the axial tension alone cracks the section
+    no_tension,                  // the concrete is set to carry no tension: nothing cracks
 };
 
 struct cracking_result {
@@ -112,6 +113,10 @@ struct analysis_options {
     // true the analysis stops within one evaluation (some microseconds) and returns
     // what it had computed, with `cancelled` set. Nothing (the default): never cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // Es, Ec, ft or no tension, eps_c0 in place of the analysis's own (see
+    // materials/material_settings.hpp). None given: today's values, to the last bit. A
+    // setting that cannot be used stops the analysis with F6701 before anything is formed.
+    material_settings materials;
 };
 
 // Analyses the section: set-up (every single-precision rounding of the program, the bar
@@ -214,5 +219,42 @@ hoop_confinement_outcome hoop_confinement(const section_input& section, const ho
                                           const std::vector<int>& bars_per_row,
                                           confinement_rule rule = confinement_rule::surface,
                                           const material_settings& materials = {});
+
+// ---- The derived quantities of a section and its materials ----
+
+enum class confinement_source {
+    given,  // K as the section gives it
+    hoops,  // K computed from the hoops (hoop_confinement)
+};
+
+// What the analysis forms from the section and the materials before it starts, in
+// engineering units. Second moments are about mid-height, as the model takes its moments.
+struct derived_quantities {
+    double concrete_modulus = 0;  // Ec, MPa
+    double tensile_strength = 0;  // ft, MPa, positive; 0 without tension
+    bool tension = true;          // false: the concrete carries no tension
+    double steel_modulus = 0;     // Es, MPa (single precision)
+    double modular_ratio = 0;     // n = Es / Ec
+    double yield_strength = 0;    // fy, MPa (single precision)
+    double yield_strain = 0;      // eps_y = fy / Es (single precision)
+    double peak_strain = 0;       // eps_c0 (single precision)
+    double gross_second_moment = 0;        // b h³ / 12, mm⁴
+    // b h³ / 12 + sum n As y², mm⁴: the bars added to the full concrete area, as the model
+    // adds them, y from mid-height.
+    double transformed_second_moment = 0;
+    double squash_load = 0;       // kN, the code value 0.85 fc b h + fy As
+    double tension_capacity = 0;  // kN, fy As
+    double balanced_load = 0;     // kN: top face at eps_c0, bottom bar row at -eps_y
+    double crack_limit_load = 0;  // kN: top face at eps_c0, bottom face at the cracking strain
+    double confinement_ratio = 0;  // K
+    confinement_source confinement_origin = confinement_source::given;
+    // Why some could not be formed (a setting refused, a fault of the set-up or of the two
+    // reference profiles); the values formed before it are kept.
+    std::optional<analysis_error> error;
+};
+
+derived_quantities derived_quantities_of(const section_input& section,
+                                         const material_settings& materials = {},
+                                         confinement_source origin = confinement_source::given);
 
 }  // namespace mphi

@@ -32,6 +32,7 @@ const char* kind_name(mphi::cracking_kind kind) {
         case mphi::cracking_kind::found: return "found";
         case mphi::cracking_kind::load_above_crack_limit: return "load_above_crack_limit";
         case mphi::cracking_kind::cracked_through_by_tension: return "cracked_through_by_tension";
+        case mphi::cracking_kind::no_tension: return "no_tension";
     }
     return "";
 }

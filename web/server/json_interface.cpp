@@ -64,6 +64,7 @@ const char* cracking_kind_name(cracking_kind kind) {
         case cracking_kind::found: return "found";
         case cracking_kind::load_above_crack_limit: return "load_above_crack_limit";
         case cracking_kind::cracked_through_by_tension: return "cracked_through_by_tension";
+        case cracking_kind::no_tension: return "no_tension";
     }
     return "";
 }
