@@ -1,7 +1,7 @@
 #include "analysis/analysis_sequence.hpp"
 #include "analysis/fault_error.hpp"
 #include "analysis/model_setup.hpp"
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "numerics/float_faults.hpp"
 
 namespace mphi {

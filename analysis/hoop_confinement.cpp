@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "materials/properties.hpp"
 #include "numerics/float_faults.hpp"
 

@@ -1,4 +1,4 @@
-#include "materials/confinement.hpp"
+#include "mphi/confinement.hpp"
 
 #include <cmath>
 

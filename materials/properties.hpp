@@ -1,6 +1,6 @@
 #pragma once
 
-#include "materials/material_settings.hpp"
+#include "mphi/material_settings.hpp"
 #include "materials/material_state.hpp"
 
 namespace mphi {

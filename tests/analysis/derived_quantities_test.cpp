@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 namespace {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "analysis/model_setup.hpp"
-#include "analysis/mphi.hpp"
-#include "fileio/result_files.hpp"
+#include "mphi/mphi.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/result_files.hpp"
 
 namespace mphi {
 namespace {

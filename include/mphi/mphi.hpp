@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "materials/confinement.hpp"
-#include "materials/material_settings.hpp"
+#include "mphi/confinement.hpp"
+#include "mphi/material_settings.hpp"
 
 namespace mphi {
 
@@ -114,7 +114,7 @@ struct analysis_options {
     // what it had computed, with `cancelled` set. Nothing (the default): never cancelled.
     const std::atomic<bool>* cancel = nullptr;
     // Es, Ec, ft or no tension, eps_c0 in place of the analysis's own (see
-    // materials/material_settings.hpp). None given: today's values, to the last bit. A
+    // mphi/material_settings.hpp). None given: today's values, to the last bit. A
     // setting that cannot be used stops the analysis with F6701 before anything is formed.
     material_settings materials;
 };
@@ -155,20 +155,12 @@ struct section_warning {
 // analyse does not refuse a section for them.
 std::vector<section_warning> check_section(const section_input& section);
 
-// The numbers of an input file read as the program reads "input_2.txt": one number per
-// line, at most 20 (see the README for the forms). Either the section or the error.
-struct input_reading {
-    std::optional<section_input> section;
-    std::optional<analysis_error> error;
-};
-input_reading read_input(const std::string& path);
-
 // ---- Confinement from the hoops (Mander, Priestley & Park 1988, rectangular hoops) ----
 
 // The error of a setting that cannot be used: F6701, naming the field and why.
 analysis_error setting_refused(const std::string& field, const std::string& why);
 
-// mander_confinement (see materials/confinement.hpp) with a refusal as F6701.
+// mander_confinement (see mphi/confinement.hpp) with a refusal as F6701.
 struct mander_confinement_outcome {
     std::optional<mander_result> result;
     std::optional<analysis_error> error;
