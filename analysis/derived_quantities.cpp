@@ -18,7 +18,7 @@ derived_quantities derived_quantities_of(const section_input& section,
 
     setup_outcome outcome = set_up_model(section, materials);
     const section_model& model = outcome.setup.model;
-    if (outcome.error && outcome.error->number == 6701) {
+    if (outcome.error && outcome.error->code == error_code::setting_refused) {
         q.error = outcome.error;
         return q;
     }

@@ -9,8 +9,8 @@ namespace mphi {
 namespace {
 
 std::optional<analysis_error> positive(const char* field, double v) {
-    if (!std::isfinite(v)) return setting_refused(field, "it must be a finite number");
-    if (!(v > 0)) return setting_refused(field, "it must be greater than 0");
+    if (!std::isfinite(v)) return refused_setting(field, "it must be a finite number");
+    if (!(v > 0)) return refused_setting(field, "it must be greater than 0");
     return std::nullopt;
 }
 
@@ -23,28 +23,28 @@ std::optional<analysis_error> refusal_of(const section_input& s, const hoops& h,
           positive("width", s.width), positive("height", s.height)}) {
         if (check) return check;
     }
-    if (h.legs_x < 2) return setting_refused("hoops.legs_x", "fewer than 2 legs along the width");
-    if (h.legs_y < 2) return setting_refused("hoops.legs_y", "fewer than 2 legs along the depth");
+    if (h.legs_x < 2) return refused_setting("hoops.legs_x", "fewer than 2 legs along the width");
+    if (h.legs_y < 2) return refused_setting("hoops.legs_y", "fewer than 2 legs along the depth");
     if (!(h.spacing - h.diameter > 0)) {
-        return setting_refused("hoops.spacing",
+        return refused_setting("hoops.spacing",
                                "the clear spacing s - dh is not positive: the hoops touch");
     }
     if (bars_per_row.size() != s.bar_areas.size()) {
-        return setting_refused("bars_per_row", "there are " + std::to_string(bars_per_row.size()) +
+        return refused_setting("bars_per_row", "there are " + std::to_string(bars_per_row.size()) +
                                                    " counts for " +
                                                    std::to_string(s.bar_areas.size()) + " bar rows");
     }
     for (const int n : bars_per_row) {
-        if (n < 1) return setting_refused("bars_per_row", "every row needs at least 1 bar");
+        if (n < 1) return refused_setting("bars_per_row", "every row needs at least 1 bar");
     }
     if (bars_per_row.front() < 2 || bars_per_row.back() < 2) {
-        return setting_refused("bars_per_row",
+        return refused_setting("bars_per_row",
                                "the bottom and the top row need a bar at each corner of the "
                                "core: 2 bars or more");
     }
     for (const double a : s.bar_areas) {
         if (!std::isfinite(a) || a < 0) {
-            return setting_refused("bar_areas", "every area must be a finite number, not negative");
+            return refused_setting("bar_areas", "every area must be a finite number, not negative");
         }
     }
     return std::nullopt;
@@ -52,13 +52,9 @@ std::optional<analysis_error> refusal_of(const section_input& s, const hoops& h,
 
 }  // namespace
 
-analysis_error setting_refused(const std::string& field, const std::string& why) {
-    return {'F', 6701, {}, {}, "a setting refused: " + field + ": " + why};
-}
-
 mander_confinement_outcome mander_confinement_checked(const mander_inputs& inputs) {
     const mander_outcome o = mander_confinement(inputs);
-    if (o.refusal) return {std::nullopt, setting_refused(o.refusal->field, o.refusal->reason)};
+    if (o.refusal) return {std::nullopt, refused_setting(o.refusal->field, o.refusal->reason)};
     return {o.result, std::nullopt};
 }
 
@@ -70,7 +66,7 @@ hoop_confinement_outcome hoop_confinement(const section_input& section, const ho
     if ((outcome.error = refusal_of(section, h, bars_per_row))) return outcome;
     const std::vector<placed_bar_row> placed = placed_bar_rows(section);
     if (placed.empty()) {
-        outcome.error = setting_refused("bar_areas", "the number of bar rows must be 1 to 10");
+        outcome.error = refused_setting("bar_areas", "the number of bar rows must be 1 to 10");
         return outcome;
     }
     const analysis_float_environment environment;
@@ -80,11 +76,11 @@ hoop_confinement_outcome hoop_confinement(const section_input& section, const ho
     r.core_depth = placed.front().depth - placed.back().depth;
     r.clear_spacing = h.spacing - h.diameter;
     if (!(r.core_width > 0)) {
-        outcome.error = setting_refused("cover_side", "the core width b - 2c is not positive");
+        outcome.error = refused_setting("cover_side", "the core width b - 2c is not positive");
         return outcome;
     }
     if (!(r.core_depth > 0)) {
-        outcome.error = setting_refused(
+        outcome.error = refused_setting(
             "cover_top", "the bottom bar row does not lie below the top bar row");
         return outcome;
     }
@@ -105,7 +101,7 @@ hoop_confinement_outcome hoop_confinement(const section_input& section, const ho
     r.clear_gaps = rectangular_hoop_gaps(r.core_width, rows);
     for (const double w : r.clear_gaps) {
         if (!(w >= 0)) {
-            outcome.error = setting_refused(
+            outcome.error = refused_setting(
                 "bars_per_row", "the bars do not fit the core: neighbouring bars overlap");
             return outcome;
         }
@@ -132,7 +128,7 @@ hoop_confinement_outcome hoop_confinement(const section_input& section, const ho
     in.peak_strain = held_peak_strain(materials);
     const mander_outcome m_out = mander_confinement(in);
     if (m_out.refusal) {
-        outcome.error = setting_refused(m_out.refusal->field, m_out.refusal->reason);
+        outcome.error = refused_setting(m_out.refusal->field, m_out.refusal->reason);
         return outcome;
     }
     const mander_result& c = *m_out.result;

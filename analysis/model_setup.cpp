@@ -35,9 +35,9 @@ std::optional<analysis_error> material_settings_refusal(const section_input& sec
     const analysis_float_environment environment;
     constexpr double single_max = std::numeric_limits<float>::max();
     auto refused = [](const char* field, double v, double largest) -> std::optional<analysis_error> {
-        if (!std::isfinite(v)) return setting_refused(field, "it must be a finite number");
-        if (!(v > 0)) return setting_refused(field, "it must be greater than 0");
-        if (v > largest) return setting_refused(field, "it is beyond the single precision it is held in");
+        if (!std::isfinite(v)) return refused_setting(field, "it must be a finite number");
+        if (!(v > 0)) return refused_setting(field, "it must be greater than 0");
+        if (v > largest) return refused_setting(field, "it is beyond the single precision it is held in");
         return std::nullopt;
     };
     if (m.steel_modulus) {
@@ -46,12 +46,12 @@ std::optional<analysis_error> material_settings_refusal(const section_input& sec
     if (m.peak_strain) {
         if (auto r = refused("peak_strain", *m.peak_strain, single_max)) return r;
         if (!(to_single(*m.peak_strain) > 0)) {
-            return setting_refused("peak_strain", "it is 0 once held in single precision");
+            return refused_setting("peak_strain", "it is 0 once held in single precision");
         }
     }
     if (m.tensile_strength) {
         if (!m.tension) {
-            return setting_refused("tensile_strength",
+            return refused_setting("tensile_strength",
                                    "a tensile strength is given while the concrete carries no tension");
         }
         if (auto r = refused("tensile_strength", *m.tensile_strength, HUGE_VAL)) return r;
@@ -71,7 +71,7 @@ std::optional<analysis_error> material_settings_refusal(const section_input& sec
                           "Ec = %.6g MPa must exceed the secant moduli fc/eps_c0 = %.6g MPa and "
                           "K fc/eps_cc = %.6g MPa",
                           ec, esec0, esec);
-            return setting_refused("concrete_modulus", text);
+            return refused_setting("concrete_modulus", text);
         }
     }
     return std::nullopt;
@@ -103,7 +103,7 @@ setup_outcome set_up_model(const section_input& section, const material_settings
                                         ? section.bar_row_count_problem
                                         : "the number of bar rows is " + std::to_string(rows) +
                                               "; it must be 1 to 10";
-        outcome.error = analysis_error{'F', 6601, "READ", {}, problem};
+        outcome.error = make_error(error_code::bar_row_count, problem);
         return outcome;
     }
     place_bar_rows(g, std::span<const double>(section.bar_areas));

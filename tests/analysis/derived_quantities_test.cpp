@@ -87,12 +87,12 @@ TEST(derived_quantities, say_why_they_cannot_be_formed) {
     m.concrete_modulus = 100;  // below the secant moduli
     const derived_quantities refused = derived_quantities_of(column(0), m);
     ASSERT_TRUE(refused.error);
-    EXPECT_EQ(refused.error->number, 6701);
+    EXPECT_EQ(refused.error->number(), 6701);
     section_input weak = column(0);
     weak.fc = 7;  // (fc - 8)^(2/3) of a negative base
     const derived_quantities faulted = derived_quantities_of(weak);
     ASSERT_TRUE(faulted.error);
-    EXPECT_EQ(faulted.error->number, 6201);
+    EXPECT_EQ(faulted.error->number(), 6201);
 }
 
 }  // namespace

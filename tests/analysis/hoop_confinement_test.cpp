@@ -111,8 +111,8 @@ TEST_P(hoop_refusals, are_settings_refused_naming_the_field) {
     const hoop_confinement_outcome o = hoop_confinement(s, h, bars);
     ASSERT_FALSE(o.result);
     ASSERT_TRUE(o.error);
-    EXPECT_EQ(o.error->letter, 'F');
-    EXPECT_EQ(o.error->number, 6701);
+    EXPECT_EQ(o.error->letter(), 'F');
+    EXPECT_EQ(o.error->number(), 6701);
     EXPECT_NE(o.error->message.find(GetParam().field), std::string::npos) << o.error->message;
 }
 
@@ -160,7 +160,7 @@ TEST(mander_confinement_checked, refuses_with_f6701) {
     mander_inputs in;
     const mander_confinement_outcome o = mander_confinement_checked(in);
     ASSERT_TRUE(o.error);
-    EXPECT_EQ(o.error->number, 6701);
+    EXPECT_EQ(o.error->number(), 6701);
     EXPECT_NE(o.error->message.find("bc"), std::string::npos);
 }
 

@@ -221,8 +221,8 @@ class material_refusals : public testing::TestWithParam<refused_setting> {};
 TEST_P(material_refusals, stop_the_analysis_with_f6701_naming_the_field) {
     const analysis_result r = analysed_with(column(500), GetParam().materials);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->letter, 'F');
-    EXPECT_EQ(r.error->number, 6701);
+    EXPECT_EQ(r.error->letter(), 'F');
+    EXPECT_EQ(r.error->number(), 6701);
     EXPECT_NE(r.error->message.find(GetParam().field), std::string::npos) << r.error->message;
     EXPECT_FALSE(r.cracking);
     EXPECT_TRUE(r.curve.empty());

@@ -46,7 +46,7 @@ std::optional<double> finite_number(const json& value) {
 }
 
 json error_json(const analysis_error& e) {
-    return {{"code", e.letter + std::to_string(e.number)},
+    return {{"code", e.code_text()},
             {"message", e.message},
             {"report", report_text(e)}};
 }
