@@ -3,24 +3,12 @@
 #include <cmath>
 
 #include "mphi/mphi.hpp"
+#include "support/column_sections.hpp"
 
 namespace mphi {
 namespace {
 
-section_input column(double load) {
-    section_input s;
-    s.axial_load = load;
-    s.fc = 30;
-    s.confinement = 1.2;
-    s.fy = 450;
-    s.width = 300;
-    s.height = 500;
-    s.cover_bottom = 40;
-    s.cover_top = 40;
-    s.cover_side = 30;
-    s.bar_areas = {942, 628, 942};
-    return s;
-}
+section_input column(double load) { return testing::column_300x500(load, {942, 628, 942}); }
 
 TEST(derived_quantities, agree_with_a_hand_calculation) {
     const derived_quantities q = derived_quantities_of(column(500));

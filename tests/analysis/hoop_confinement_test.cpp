@@ -6,31 +6,14 @@
 #include <vector>
 
 #include "mphi/mphi.hpp"
+#include "support/column_sections.hpp"
 
 namespace mphi {
 namespace {
 
-// 400 x 600, core 320 wide (side cover 40), bar rows at 50, 300 and 550 mm: 4, 2 and 4 bars
-// of 20 mm; hoops of 10 mm at 100 mm, 4 legs along the width and 3 along the depth.
-section_input column() {
-    const double bar = std::numbers::pi * 20 * 20 / 4;
-    section_input s;
-    s.axial_load = 1500;
-    s.fc = 30;
-    s.confinement = 1;
-    s.fy = 420;
-    s.width = 400;
-    s.height = 600;
-    s.cover_bottom = 50;
-    s.cover_top = 50;
-    s.cover_side = 40;
-    s.bar_areas = {4 * bar, 2 * bar, 4 * bar};
-    return s;
-}
-
-hoops column_hoops() { return {10, 100, 4, 3, 420, 0.10}; }
-
-const std::vector<int> column_bars{4, 2, 4};
+section_input column() { return testing::hooped_column(); }
+hoops column_hoops() { return testing::hooped_column_hoops(); }
+const std::vector<int>& column_bars = testing::hooped_column_bars;
 
 // Relative agreement of a chain of a few dozen roundings with the hand calculation below.
 constexpr double chain_tolerance = 1e-13;
@@ -101,7 +84,7 @@ struct refused_hoops {
 
 void PrintTo(const refused_hoops& c, std::ostream* os) { *os << c.name; }
 
-class hoop_refusals : public testing::TestWithParam<refused_hoops> {};
+class hoop_refusals : public ::testing::TestWithParam<refused_hoops> {};
 
 TEST_P(hoop_refusals, are_settings_refused_naming_the_field) {
     section_input s = column();
@@ -118,7 +101,7 @@ TEST_P(hoop_refusals, are_settings_refused_naming_the_field) {
 
 INSTANTIATE_TEST_SUITE_P(
     settings, hoop_refusals,
-    testing::Values(
+    ::testing::Values(
         refused_hoops{"one_leg_along_the_width",
                       [](section_input&, hoops& h, std::vector<int>&) { h.legs_x = 1; },
                       "hoops.legs_x"},
@@ -154,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                           h.yield_strength = std::nan("");
                       },
                       "hoops.yield_strength"}),
-    [](const testing::TestParamInfo<refused_hoops>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<refused_hoops>& info) { return std::string(info.param.name); });
 
 TEST(mander_confinement_checked, refuses_with_f6701) {
     mander_inputs in;

@@ -11,6 +11,7 @@
 
 #include "analysis/model_setup.hpp"
 #include "mphi/mphi.hpp"
+#include "support/column_sections.hpp"
 #include "mphi/input_file.hpp"
 #include "mphi/result_files.hpp"
 
@@ -74,20 +75,7 @@ TEST(material_settings, ec_and_ft_given_as_formed_keep_the_bytes) {
     EXPECT_GT(compared, 100);
 }
 
-section_input column(double load) {
-    section_input s;
-    s.axial_load = load;
-    s.fc = 30;
-    s.confinement = 1.2;
-    s.fy = 450;
-    s.width = 300;
-    s.height = 500;
-    s.cover_bottom = 40;
-    s.cover_top = 40;
-    s.cover_side = 30;
-    s.bar_areas = {942, 942};
-    return s;
-}
+section_input column(double load) { return testing::column_300x500(load, {942, 942}); }
 
 // What each setting changes in the properties, against a hand calculation.
 struct setting_case {
@@ -113,7 +101,7 @@ const double eps_c0 = static_cast<double>(0.002f);
 
 void PrintTo(const setting_case& c, std::ostream* os) { *os << c.name; }
 
-class material_setting_cases : public testing::TestWithParam<setting_case> {};
+class material_setting_cases : public ::testing::TestWithParam<setting_case> {};
 
 TEST_P(material_setting_cases, enter_the_properties_as_a_hand_calculation_says) {
     const setting_case& c = GetParam();
@@ -132,7 +120,7 @@ TEST_P(material_setting_cases, enter_the_properties_as_a_hand_calculation_says) 
 
 INSTANTIATE_TEST_SUITE_P(
     settings, material_setting_cases,
-    testing::Values(
+    ::testing::Values(
         setting_case{"none", {}, 205000, static_cast<double>(static_cast<float>(fy_single / 205000)),
                      ec_30, ft_30, eps_c0},
         // 200000 is exact in single precision; the yield strain is fy / Es in single precision.
@@ -157,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         setting_case{"peak_strain", with([](material_settings& m) { m.peak_strain = 0.0025; }),
                      205000, static_cast<double>(static_cast<float>(fy_single / 205000)), ec_30,
                      ft_30, 0.0024999999441206455}),
-    [](const testing::TestParamInfo<setting_case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<setting_case>& info) { return std::string(info.param.name); });
 
 TEST(material_settings, without_tension_nothing_cracks_and_the_cracking_moment_is_zero) {
     material_settings m;
@@ -216,7 +204,7 @@ struct refused_setting {
 
 void PrintTo(const refused_setting& c, std::ostream* os) { *os << c.name; }
 
-class material_refusals : public testing::TestWithParam<refused_setting> {};
+class material_refusals : public ::testing::TestWithParam<refused_setting> {};
 
 TEST_P(material_refusals, stop_the_analysis_with_f6701_naming_the_field) {
     const analysis_result r = analysed_with(column(500), GetParam().materials);
@@ -230,7 +218,7 @@ TEST_P(material_refusals, stop_the_analysis_with_f6701_naming_the_field) {
 
 INSTANTIATE_TEST_SUITE_P(
     settings, material_refusals,
-    testing::Values(
+    ::testing::Values(
         // fc / eps_c0 = 15000 MPa; K fc / eps_cc = 36 / 0.004 = 9000 MPa.
         refused_setting{"concrete_modulus_at_the_secant",
                         with([](material_settings& m) { m.concrete_modulus = 14999; }),
@@ -255,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "steel_modulus"},
         refused_setting{"peak_strain_zero_in_single_precision",
                         with([](material_settings& m) { m.peak_strain = 1e-50; }), "peak_strain"}),
-    [](const testing::TestParamInfo<refused_setting>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<refused_setting>& info) { return std::string(info.param.name); });
 
 TEST(material_settings, a_given_ec_above_both_secants_is_taken) {
     // 20000 MPa, below 5000 fc^0.5 = 27386 MPa but above both secants: r0 = 20000 / 5000 = 4.

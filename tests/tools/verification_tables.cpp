@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mphi/mphi.hpp"
+#include "support/column_sections.hpp"
 #include "verification/verification_checks.hpp"
 
 namespace {
@@ -267,30 +268,13 @@ std::string confinement_table() {
     return t;
 }
 
-// The column of the confinement checks: 400 x 600, side cover 40, rows of 4, 2 and 4 bars
-// of 20 mm at 50, 300 and 550 mm; hoops of 10 mm, 4 legs along the width and 3 along the
-// depth, fyh 420 MPa, eps_su,h 0.10; under 1500 kN.
-mphi::section_input hooped_column() {
-    const double bar = M_PI * 20 * 20 / 4;
-    mphi::section_input s;
-    s.axial_load = 1500;
-    s.fc = 30;
-    s.confinement = 1;
-    s.fy = 420;
-    s.width = 400;
-    s.height = 600;
-    s.cover_bottom = 50;
-    s.cover_top = 50;
-    s.cover_side = 40;
-    s.bar_areas = {4 * bar, 2 * bar, 4 * bar};
-    return s;
-}
-
 std::string hoop_spacing_table() {
     std::string t = header({"s (mm)", "ke: mphi", "ke: hand", "ρx + ρy", "f′lx, f′ly (MPa)",
                             "K: surface", "K: smaller pressure, mphi", "hand", "εcu (smaller pressure): mphi", "hand",
                             "first yield with the surface's K (kN·m)", "with K = 1"});
-    const mphi::section_input column = hooped_column();
+    // The column of the confinement tests, with 10 mm hoops of 4 legs along the width and 3
+    // along the depth, fyh 420 MPa, eps_su,h 0.10.
+    const mphi::section_input column = mphi::testing::hooped_column();
     const double unconfined_yield = mphi::analyse(column).yield->point.moment;
     for (const double s : {200.0, 100.0, 50.0}) {
         const mphi::hoops h{10, s, 4, 3, 420, 0.10};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mphi/result_files.hpp"
+#include "support/column_sections.hpp"
 
 namespace {
 
@@ -19,20 +20,7 @@ const json column = {{"axial_load", 1500}, {"fc", 30},        {"confinement", 1}
                      {"cover_bottom", 50}, {"cover_top", 50}, {"cover_side", 40},
                      {"bar_areas", {4 * M_PI * 100, 2 * M_PI * 100, 4 * M_PI * 100}}};
 
-mphi::section_input column_input() {
-    mphi::section_input s;
-    s.axial_load = 1500;
-    s.fc = 30;
-    s.confinement = 1;
-    s.fy = 420;
-    s.width = 400;
-    s.height = 600;
-    s.cover_bottom = 50;
-    s.cover_top = 50;
-    s.cover_side = 40;
-    s.bar_areas = {4 * M_PI * 100, 2 * M_PI * 100, 4 * M_PI * 100};
-    return s;
-}
+mphi::section_input column_input() { return mphi::testing::hooped_column(); }
 
 const json hoops = {{"diameter", 10}, {"spacing", 100}, {"legs_x", 4}, {"legs_y", 3},
                     {"yield_strength", 420}};
