@@ -1,102 +1,37 @@
 #include "app/full_response_options.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace mphi {
-namespace {
 
-analysis_error refused(const std::string& option, const std::string& why) {
-    return refused_setting(option, why);
-}
-
-// A whole argument read as a finite double, or nothing.
-std::optional<double> number_of(const std::string& text) {
-    if (text.empty()) return std::nullopt;
+std::optional<std::string> store_number(double& target, std::string_view value) {
+    const std::string text(value);
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
-    return v;
+    const double v = text.empty() ? NAN : std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) {
+        return "\"" + text + "\" is not a finite number";
+    }
+    target = v;
+    return std::nullopt;
 }
 
-}  // namespace
-
-request_reading read_program_request(const std::vector<std::string>& arguments) {
-    request_reading reading;
-    program_request& r = reading.request;
-    full_response_settings& s = r.settings;
-    std::optional<double> onset, ultimate_strain, ultimate_strength;
-    double exponent = 2.0;
-    bool hardening_named = false;
-    bool setting_named = false;
-    struct numeric_option {
-        const char* name;
-        std::optional<double>* target_optional;
-        double* target;
-        bool hardening;
-    };
-    std::optional<double> steel_limit;
-    const numeric_option options[] = {
-        {"--spalling-strain", nullptr, &s.spalling_strain, false},
-        {"--concrete-ultimate-strain", nullptr, &s.concrete_ultimate_strain, false},
-        {"--steel-strain-limit", &steel_limit, nullptr, false},
-        {"--strength-drop", nullptr, &s.strength_drop, false},
-        {"--hardening-onset-strain", &onset, nullptr, true},
-        {"--hardening-ultimate-strain", &ultimate_strain, nullptr, true},
-        {"--hardening-ultimate-strength", &ultimate_strength, nullptr, true},
-        {"--hardening-exponent", nullptr, &exponent, true},
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--full") {
-            r.full = true;
-            continue;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        const numeric_option* option = nullptr;
-        for (const numeric_option& o : options) {
-            if (name == o.name) option = &o;
-        }
-        if (option == nullptr) {
-            reading.error = refused(argument, "not an option of mphi (--full and its settings)");
-            return reading;
-        }
-        std::string text;
-        if (equals != std::string::npos) {
-            text = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            text = arguments[++i];
-        } else {
-            reading.error = refused(name, "a number must follow");
-            return reading;
-        }
-        const std::optional<double> v = number_of(text);
-        if (!v) {
-            reading.error = refused(name, "\"" + text + "\" is not a number");
-            return reading;
-        }
-        if (option->target != nullptr) *option->target = *v;
-        if (option->target_optional != nullptr) *option->target_optional = *v;
-        hardening_named = hardening_named || option->hardening;
-        setting_named = true;
+std::optional<std::string> settle_full_response(program_options& options) {
+    if (options.full_setting_named && !options.full) {
+        return "the settings of the response beyond yield need --full";
     }
-    if (setting_named && !r.full) {
-        reading.error = refused("--full", "the settings of the response beyond yield need it");
-        return reading;
+    if (!options.hardening_named) return std::nullopt;
+    const hardening_settings& h = options.hardening_given;
+    // Zero is no onset, ultimate strain or strength the library accepts: the defaults of
+    // hardening_settings mark what was not given.
+    if (h.onset_strain == 0 || h.ultimate_strain == 0 || h.ultimate_strength == 0) {
+        return "hardening needs --hardening-onset-strain, --hardening-ultimate-strain and "
+               "--hardening-ultimate-strength together";
     }
-    s.steel_strain_limit = steel_limit;
-    if (hardening_named) {
-        if (!onset || !ultimate_strain || !ultimate_strength) {
-            reading.error = refused("--hardening-onset-strain",
-                                    "hardening needs its onset strain, ultimate strain and "
-                                    "ultimate strength together");
-            return reading;
-        }
-        s.hardening = hardening_settings{*onset, *ultimate_strain, *ultimate_strength, exponent};
-    }
-    return reading;
+    options.full_settings.hardening = h;
+    return std::nullopt;
 }
 
 }  // namespace mphi

@@ -1,31 +1,22 @@
 #pragma once
 
+// The options of `mphi --full` beside the program's option table (program_options.cpp):
+// how a setting's value is read and how the options come together. Their values are judged
+// by the library (F6701) once the input is read.
+
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "mphi/full_response.hpp"
-#include "mphi/mphi.hpp"
+#include "app/program_options.hpp"
 
 namespace mphi {
 
-// The program's request for the response beyond first yield: `--full` with the settings
-// of its model, each as `--name value` or `--name=value`:
-//   --spalling-strain, --concrete-ultimate-strain, --steel-strain-limit, --strength-drop,
-//   --hardening-onset-strain, --hardening-ultimate-strain, --hardening-ultimate-strength
-//   (MPa), --hardening-exponent (default 2).
-// Hardening needs its onset strain, ultimate strain and ultimate strength together.
-struct program_request {
-    bool full = false;
-    full_response_settings settings;
-};
+// The value as a finite number into target, or why not.
+std::optional<std::string> store_number(double& target, std::string_view value);
 
-struct request_reading {
-    program_request request;
-    std::optional<analysis_error> error;  // F6701 naming the option
-};
-
-// The arguments after the program's name. None: the plain run.
-request_reading read_program_request(const std::vector<std::string>& arguments);
+// After every option is read: a setting of the response beyond yield needs --full, and the
+// hardening its onset strain, ultimate strain and ultimate strength together.
+std::optional<std::string> settle_full_response(program_options& options);
 
 }  // namespace mphi

@@ -1,10 +1,12 @@
-#include <string>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "mphi/mphi.hpp"
 #include "app/error_report.hpp"
-#include "app/full_response_options.hpp"
 #include "app/full_response_run.hpp"
+#include "app/input_check.hpp"
+#include "app/program_options.hpp"
 #include "fileio/input_reading.hpp"
 #include "app/interrupts.hpp"
 #include "mphi/result_files.hpp"
@@ -12,17 +14,23 @@
 
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the
-// working directory, writes "output.txt" and "mom_curv.txt". With --full (and its settings,
-// app/full_response_options.hpp) it follows the response on to its ultimate point and
-// writes "full_response.csv" and "full_response.txt" beside them.
+// working directory, writes "output.txt" and "mom_curv.txt". Without options it prints
+// nothing; the options (app/program_options.hpp) are read before any file is touched.
+// With --full it follows the response on to its ultimate point and writes
+// "full_response.csv" and "full_response.txt" beside them.
 int main(int argc, char** argv) {
-    const mphi::request_reading request =
-        mphi::read_program_request(std::vector<std::string>(argv + 1, argv + argc));
-    if (request.error) {
-        mphi::runtime_error_report(request.error->letter(), request.error->number(),
-                                   request.error->operation, request.error->file_name,
-                                   request.error->message);
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const mphi::option_parsing parsed = mphi::parse_program_options(arguments);
+    if (!parsed.options) {
+        std::fprintf(stderr, "mphi: %s (%s)\n", parsed.problem.c_str(), mphi::usage_line().c_str());
+        return 2;
     }
+    if (parsed.options->help) {
+        std::fputs(mphi::help_text().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (parsed.options->check) return mphi::check_input_file("input_2.txt");
+
     mphi::install_interrupt_handlers();
     // One run at a time in the folder, from the first opening to the end.
     mphi::lock_working_folder();
@@ -30,7 +38,9 @@ int main(int argc, char** argv) {
     mphi::text_file& output = mphi::open_text_file("output.txt");
     mphi::text_file& mom_curv = mphi::open_text_file("mom_curv.txt");
 
-    if (request.request.full) mphi::run_full_response(request.request.settings, input, output, mom_curv);
+    if (parsed.options->full) {
+        mphi::run_full_response(parsed.options->full_settings, input, output, mom_curv);
+    }
 
     const mphi::input_reading reading = mphi::read_section_input(input);
     if (reading.error) mphi::stop_with_report(*reading.error, input);

@@ -77,7 +77,8 @@ template <class number>
 number concrete_stress(number strain, const concrete_props& concrete,
                        const strip_widths<number>& widths, material_state& state) {
     const number eps_t = number(concrete.tensile_strength) / number(concrete.modulus);
-    if (strain <= eps_t) {
+    // Without tension every strain below 0 is cracked; 0 itself stays in compression.
+    if (concrete.tension ? strain <= eps_t : strain < 0.0) {
         const stress_and_tangent<number> none{0.0, 0.0};
         return weighted_concrete_state(3.0, strain, none, none, widths, state);
     }

@@ -78,18 +78,20 @@ class Sweep:
         return f"Sweep({len(self)} loads, {failed} failed)"
 
 
-def sweep(section, axial_loads, threads=None, full=False, **settings):
+def sweep(section, axial_loads, threads=None, materials=None, full=False, **settings):
     """Analyses section under every axial load (kN) on `threads` C++ threads (all cores
     by default) and returns a Sweep. A failed load does not stop the sweep. Each entry is
-    bit for bit what analyse(section, load) gives. With full=True (and the settings of
-    full_response) each load's response is followed to its ultimate point as well, and the
-    Sweep gains nominal_moment kN·m, ultimate_curvature 1/mm and curvature_ductility (NaN
-    where there is none) and full_results."""
+    bit for bit what analyse(section, load, materials) gives. With full=True (and the
+    settings of full_response) each load's response is followed to its ultimate point as
+    well, and the Sweep gains nominal_moment kN·m, ultimate_curvature 1/mm and
+    curvature_ductility (NaN where there is none) and full_results."""
     loads = [float(v) for v in np.ravel(np.asarray(axial_loads, dtype=float))]
     threads = _all_cores() if threads is None else int(threads)
     if threads < 1:
         raise ValueError("threads must be at least 1")
     if full:
+        if materials is not None:
+            raise NotImplementedError("the response beyond yield takes the default materials only")
         from .full_sweeping import full_sweep
         return full_sweep(section, loads, threads, settings)
     if settings:
@@ -97,9 +99,10 @@ def sweep(section, axial_loads, threads=None, full=False, **settings):
     bar = _progress_bar(len(loads))
     progress = None if bar is None else (lambda done: bar.update(done - bar.n))
     try:
-        raws = _mphi.sweep(section._input(0.0), loads, threads, progress)
+        settings = _mphi.material_settings() if materials is None else materials._settings()
+        raws = _mphi.sweep(section._input(0.0), loads, threads, progress, settings)
     finally:
         if bar is not None:
             bar.close()
-    outcomes = [_outcome(raw, section, load) for raw, load in zip(raws, loads)]
+    outcomes = [_outcome(raw, section, load, materials) for raw, load in zip(raws, loads)]
     return Sweep(section, loads, outcomes)

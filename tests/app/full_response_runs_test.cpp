@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_options.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -76,21 +77,45 @@ TEST(full_response_run, takes_the_settings_as_options) {
               std::string::npos);
 }
 
+TEST(full_response_options, are_read_into_the_settings) {
+    const std::vector<std::string_view> arguments = {
+        "--full", "--spalling-strain=0.007", "--concrete-ultimate-strain", "0.02",
+        "--steel-strain-limit", "0.05", "--strength-drop=0.7", "--hardening-onset-strain=0.008",
+        "--hardening-ultimate-strain", "0.1", "--hardening-ultimate-strength", "575",
+        "--hardening-exponent", "3"};
+    const mphi::option_parsing parsed = mphi::parse_program_options(arguments);
+    ASSERT_TRUE(parsed.options) << parsed.problem;
+    const mphi::full_response_settings& s = parsed.options->full_settings;
+    EXPECT_TRUE(parsed.options->full);
+    EXPECT_EQ(s.spalling_strain, 0.007);
+    EXPECT_EQ(s.concrete_ultimate_strain, 0.02);
+    EXPECT_EQ(s.steel_strain_limit, 0.05);
+    EXPECT_EQ(s.strength_drop, 0.7);
+    ASSERT_TRUE(s.hardening);
+    EXPECT_EQ(s.hardening->onset_strain, 0.008);
+    EXPECT_EQ(s.hardening->ultimate_strain, 0.1);
+    EXPECT_EQ(s.hardening->ultimate_strength, 575);
+    EXPECT_EQ(s.hardening->exponent, 3);
+    const mphi::option_parsing plain = mphi::parse_program_options({});
+    ASSERT_TRUE(plain.options);
+    EXPECT_FALSE(plain.options->full || plain.options->full_settings.hardening);
+}
+
 struct refused_run {
     const char* name;
     std::vector<std::string> arguments;
-    const char* message;
+    int exit_status;      // 2: refused by the option rules, 1: a setting the analysis refuses
+    const char* message;  // part of standard error
 };
 
 class refused : public ::testing::TestWithParam<refused_run> {};
 
-TEST_P(refused, is_reported_with_exit_status_1_before_any_analysis) {
+TEST_P(refused, is_reported_before_any_analysis) {
     const refused_run& c = GetParam();
     scratch_directory dir;
     dir.write("input_2.txt", read_file(examples / "beam-350x700" / "input_2.txt"));
     const program_run run = run_with(dir, c.arguments);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.standard_error.find("run-time error F6701"), std::string::npos) << run.standard_error;
+    EXPECT_EQ(run.exit_status, c.exit_status);
     EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
     EXPECT_EQ(run.output.value_or(""), "");
     EXPECT_FALSE(fs::exists(dir.path() / "full_response.txt") &&
@@ -98,14 +123,15 @@ TEST_P(refused, is_reported_with_exit_status_1_before_any_analysis) {
 }
 
 const refused_run refused_runs[] = {
-    {"unknown_option", {"--fulll"}, "SETTING(--fulll)\r\n- --fulll: not an option"},
-    {"setting_without_full", {"--strength-drop", "0.5"}, "- --full: the settings"},
-    {"not_a_number", {"--full", "--strength-drop", "half"}, "\"half\" is not a number"},
-    {"value_missing", {"--full", "--spalling-strain"}, "--spalling-strain: a number must follow"},
-    {"hardening_incomplete", {"--full", "--hardening-onset-strain", "0.01"}, "together"},
-    {"drop_out_of_range", {"--full", "--strength-drop", "1"},
-     "SETTING(strength_drop)\r\n- strength_drop: 1 is refused:"},
-    {"spalling_too_early", {"--full", "--spalling-strain=0.003"},
+    {"setting_without_full", {"--strength-drop", "0.5"}, 2,
+     "mphi: the settings of the response beyond yield need --full (usage: mphi "},
+    {"not_a_number", {"--full", "--strength-drop", "half"}, 2,
+     "--strength-drop=FRACTION: \"half\" is not a finite number"},
+    {"value_missing", {"--full", "--spalling-strain"}, 2, "--spalling-strain needs a value"},
+    {"hardening_incomplete", {"--full", "--hardening-onset-strain", "0.01"}, 2, "together"},
+    {"drop_out_of_range", {"--full", "--strength-drop", "1"}, 1,
+     "run-time error F6701: SETTING(strength_drop)\r\n- strength_drop: 1 is refused:"},
+    {"spalling_too_early", {"--full", "--spalling-strain=0.003"}, 1,
      "- spalling_strain: 0.0030000000000000001 is refused:"},
 };
 
