@@ -310,6 +310,20 @@ state_reading refused_or_stopped(const full_run& run) {
     return reading;
 }
 
+// Runs the response a state is read off (the caller holds the analysis scope); a reading
+// with the error, or with why there is no state, when there is no response to read.
+std::optional<state_reading> response_to_read(const section_input& section,
+                                              const full_response_settings& settings,
+                                              full_run& run) {
+    if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
+        return state_reading{std::nullopt, {}, refusal};
+    }
+    run_full(section, settings, run);
+    state_reading reading = refused_or_stopped(run);
+    if (reading.error || !reading.not_on_the_response.empty()) return reading;
+    return std::nullopt;
+}
+
 // The balance at a curvature from a point of the response, by the laws of its part; the
 // trial tables work from the committed ones as every balance does (the laws keep no history).
 std::optional<balanced_state> balance_from(full_run& run, const response_point& from,
@@ -341,14 +355,10 @@ state_reading no_balance(const std::string& where) {
 
 state_reading state_at_curvature(const section_input& section,
                                  const full_response_settings& settings, double curvature) {
-    if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
-        return {std::nullopt, {}, refusal};
-    }
     const analysis_scope scope;
     full_run run;
-    run_full(section, settings, run);
-    state_reading reading = refused_or_stopped(run);
-    if (reading.error || !reading.not_on_the_response.empty()) return reading;
+    if (std::optional<state_reading> none = response_to_read(section, settings, run)) return *none;
+    state_reading reading;
     const std::vector<response_point>& points = run.result.points;
     if (!(curvature >= points.front().curvature && curvature <= points.back().curvature)) {
         reading.not_on_the_response = "the curvature lies outside the response (0 to its last point)";
@@ -369,14 +379,10 @@ state_reading state_at_curvature(const section_input& section,
 
 state_reading state_at_moment(const section_input& section, const full_response_settings& settings,
                               double moment) {
-    if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
-        return {std::nullopt, {}, refusal};
-    }
     const analysis_scope scope;
     full_run run;
-    run_full(section, settings, run);
-    state_reading reading = refused_or_stopped(run);
-    if (reading.error || !reading.not_on_the_response.empty()) return reading;
+    if (std::optional<state_reading> none = response_to_read(section, settings, run)) return *none;
+    state_reading reading;
     const std::vector<response_point>& points = run.result.points;
     // The rising part: up to the peak (the last first-yield point without a response beyond).
     std::size_t last = points.size() - 1;

@@ -137,6 +137,18 @@ def _settings(spalling_strain, concrete_ultimate_strain, steel_strain_limit, str
         hardening=None if hardening is None else tuple(float(v) for v in hardening))
 
 
+def _settings_by_name(settings):
+    """The settings of full_response from keyword arguments, its defaults for those left out."""
+    settings = dict(settings)
+    options = _settings(settings.pop("spalling_strain", 0.006),
+                        settings.pop("concrete_ultimate_strain", 0.004),
+                        settings.pop("steel_strain_limit", None),
+                        settings.pop("strength_drop", 0.8), settings.pop("hardening", None))
+    if settings:
+        raise TypeError(f"unknown settings of the full response: {', '.join(settings)}")
+    return options
+
+
 def _full_outcome(raw, section, axial_load):
     """The FullResponse, or the exception that says why it stopped."""
     if raw.error is not None and raw.error.letter == "F":
@@ -187,12 +199,7 @@ def state_at(section, axial_load, curvature=None, moment=None, **settings):
     such state."""
     if (curvature is None) == (moment is None):
         raise TypeError("state_at takes curvature or moment, one of them")
-    options = _settings(settings.pop("spalling_strain", 0.006),
-                        settings.pop("concrete_ultimate_strain", 0.004),
-                        settings.pop("steel_strain_limit", None),
-                        settings.pop("strength_drop", 0.8), settings.pop("hardening", None))
-    if settings:
-        raise TypeError(f"unknown settings: {', '.join(settings)}")
+    options = _settings_by_name(settings)
     raw_point, why_not, error = _mphi.state_at(
         section._input(axial_load),
         None if curvature is None else _number(curvature, "curvature"),

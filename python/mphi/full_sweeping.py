@@ -8,7 +8,7 @@ import numpy as np
 
 from . import _mphi
 from .core import AnalysisError, Result
-from .full import FullResponse, _full_outcome, _settings
+from .full import FullResponse, _full_outcome, _settings_by_name
 
 __all__ = ["full_sweep"]
 
@@ -25,12 +25,7 @@ def _first_yield_of(outcome):
 
 def full_sweep(section, loads, threads, settings):
     from .sweeping import Sweep
-    options = _settings(settings.pop("spalling_strain", 0.006),
-                        settings.pop("concrete_ultimate_strain", 0.004),
-                        settings.pop("steel_strain_limit", None),
-                        settings.pop("strength_drop", 0.8), settings.pop("hardening", None))
-    if settings:
-        raise TypeError(f"unknown settings of the full response: {', '.join(settings)}")
+    options = _settings_by_name(settings)
 
     def one(load):
         return _mphi.full_response(section._input(load), **options)
