@@ -79,8 +79,15 @@ std::optional<analysis_error> check_full_response_settings(const section_input& 
                                                            const full_response_settings& s) {
     // The comparisons are written so that a NaN is refused.
     const analysis_scope scope;
-    const double eps_y = make_steel_props(section.fy).yield_strain;
-    const double eps_c0 = make_concrete_props(section.fc, section.confinement).peak_strain;
+    // The strains as the analysis holds them for these materials; where the section cannot
+    // be set up (its analysis then stops), as the default materials give them.
+    double eps_y = make_steel_props(section.fy).yield_strain;
+    double eps_c0 = make_concrete_props(section.fc, section.confinement).peak_strain;
+    const setup_outcome setup = set_up_model(section, s.materials);
+    if (!setup.error) {
+        eps_y = setup.setup.model.steel.yield_strain;
+        eps_c0 = setup.setup.model.concrete.peak_strain;
+    }
     if (s.hardening) {
         const hardening_settings& h = *s.hardening;
         if (!(h.onset_strain > eps_y)) {
@@ -156,7 +163,7 @@ void run_full(const section_input& section, const full_response_settings& settin
     full_response_result& result = run.result;
     const long evaluations_before = section_evaluations_of_thread;
     setup_outcome& outcome = run.outcome;
-    outcome = set_up_model(section);
+    outcome = set_up_model(section, settings.materials);
     analysis_result& first = result.first_yield;
     if (outcome.error) {
         first.error = outcome.error;

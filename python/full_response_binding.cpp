@@ -88,10 +88,12 @@ void bind_full_response(py::module_& m) {
           [](const mphi::section_input& section, std::optional<double> curvature,
              std::optional<double> moment, double spalling_strain, double concrete_ultimate_strain,
              std::optional<double> steel_strain_limit, double strength_drop,
-             std::optional<std::tuple<double, double, double, double>> hardening) {
-              const mphi::full_response_settings s = settings_of(
+             std::optional<std::tuple<double, double, double, double>> hardening,
+             const mphi::material_settings& materials) {
+              mphi::full_response_settings s = settings_of(
                   spalling_strain, concrete_ultimate_strain, steel_strain_limit, strength_drop,
                   hardening);
+              s.materials = materials;
               const py::gil_scoped_release release;
               const mphi::state_reading r = curvature
                                                 ? mphi::state_at_curvature(section, s, *curvature)
@@ -100,7 +102,7 @@ void bind_full_response(py::module_& m) {
           },
           py::arg("section"), py::arg("curvature"), py::arg("moment"), py::arg("spalling_strain"),
           py::arg("concrete_ultimate_strain"), py::arg("steel_strain_limit"),
-          py::arg("strength_drop"), py::arg("hardening"),
+          py::arg("strength_drop"), py::arg("hardening"), py::arg("materials"),
           "(response_point or None, why not, analysis_error or None); the moment in N·mm.");
 
     py::class_<mphi::full_response_result>(m, "full_response_result")
@@ -132,14 +134,17 @@ void bind_full_response(py::module_& m) {
           [](const mphi::section_input& section, double spalling_strain,
              double concrete_ultimate_strain, std::optional<double> steel_strain_limit,
              double strength_drop,
-             std::optional<std::tuple<double, double, double, double>> hardening) {
-              const mphi::full_response_settings s = settings_of(
+             std::optional<std::tuple<double, double, double, double>> hardening,
+             const mphi::material_settings& materials) {
+              mphi::full_response_settings s = settings_of(
                   spalling_strain, concrete_ultimate_strain, steel_strain_limit, strength_drop,
                   hardening);
+              s.materials = materials;
               const py::gil_scoped_release release;
               return mphi::full_response(section, s);
           },
           py::arg("section"), py::arg("spalling_strain"), py::arg("concrete_ultimate_strain"),
           py::arg("steel_strain_limit"), py::arg("strength_drop"), py::arg("hardening"),
+          py::arg("materials"),
           "The response beyond first yield; hardening is (onset, ultimate strain, fsu, exponent).");
 }

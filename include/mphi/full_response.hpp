@@ -35,6 +35,8 @@ struct full_response_settings {
     // The response ends where the moment falls below this fraction of its largest value.
     double strength_drop = 0.8;
     std::optional<hardening_settings> hardening;  // none: elastic-perfectly-plastic steel
+    // The materials of the first-yield analysis, as analysis_options takes them.
+    material_settings materials;
     // As in analysis_options: read before every section evaluation.
     const std::atomic<bool>* cancel = nullptr;
 };

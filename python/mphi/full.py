@@ -64,11 +64,12 @@ class FullResponse:
     curvature_ductility φu/φy; points: Points.
     """
 
-    def __init__(self, raw, section, axial_load):
+    def __init__(self, raw, section, axial_load, materials=None):
         self._raw = raw
         self.section = section
         self.axial_load = float(axial_load)
-        self.first_yield = Result(raw.first_yield, section, axial_load)
+        self.materials = materials
+        self.first_yield = Result(raw.first_yield, section, axial_load, materials)
         y = self.first_yield.yield_point
         self.no_response_beyond_yield = raw.no_response_beyond_yield or None
         self.nominal = _named(raw.nominal, raw.nominal_governs)
@@ -149,30 +150,35 @@ def _settings_by_name(settings):
     return options
 
 
-def _full_outcome(raw, section, axial_load):
+def _full_outcome(raw, section, axial_load, materials=None):
     """The FullResponse, or the exception that says why it stopped."""
     if raw.error is not None and raw.error.letter == "F":
         return InputError(raw.error)
     if raw.first_yield.error is not None:
         from .core import _outcome
-        return _outcome(raw.first_yield, section, axial_load)
-    response = FullResponse(raw, section, axial_load)
+        return _outcome(raw.first_yield, section, axial_load, materials)
+    response = FullResponse(raw, section, axial_load, materials)
     if raw.error is not None:
         return AnalysisError(raw.error, response.first_yield)
     return response
 
 
+def _material_settings(materials):
+    return _mphi.material_settings() if materials is None else materials._settings()
+
+
 def full_response(section, axial_load, spalling_strain=0.006, concrete_ultimate_strain=0.004,
-                  steel_strain_limit=None, strength_drop=0.8, hardening=None):
+                  steel_strain_limit=None, strength_drop=0.8, hardening=None, materials=None):
     """The response of section under axial_load (kN) beyond first yield to its ultimate
     point: a FullResponse. steel_strain_limit None is 0.06, or the hardening's ultimate
     strain where that is smaller. A refused setting raises InputError (F6701); a stop of the
     first-yield analysis raises as analyse does; a stop beyond yield raises AnalysisError
-    with the first-yield Result as `partial`."""
+    with the first-yield Result as `partial`. materials: as analyse takes them."""
     settings = _settings(spalling_strain, concrete_ultimate_strain, steel_strain_limit,
                          strength_drop, hardening)
-    raw = _mphi.full_response(section._input(axial_load), **settings)
-    outcome = _full_outcome(raw, section, axial_load)
+    raw = _mphi.full_response(section._input(axial_load), **settings,
+                              materials=_material_settings(materials))
+    outcome = _full_outcome(raw, section, axial_load, materials)
     if isinstance(outcome, Exception):
         raise outcome
     return outcome
@@ -192,7 +198,7 @@ class State(typing.NamedTuple):
     bar_stress: np.ndarray
 
 
-def state_at(section, axial_load, curvature=None, moment=None, **settings):
+def state_at(section, axial_load, curvature=None, moment=None, materials=None, **settings):
     """The state of section under axial_load (kN) at a curvature (1/mm) or at a moment
     (kN·m, found on the rising part of the curve, up to the peak), for service stresses and
     strains; the settings as full_response takes them. ValueError when the response has no
@@ -203,7 +209,8 @@ def state_at(section, axial_load, curvature=None, moment=None, **settings):
     raw_point, why_not, error = _mphi.state_at(
         section._input(axial_load),
         None if curvature is None else _number(curvature, "curvature"),
-        None if moment is None else _number(moment, "moment") * 1000000, **options)
+        None if moment is None else _number(moment, "moment") * 1000000, **options,
+        materials=_material_settings(materials))
     if error is not None:
         raise InputError(error) if error.letter == "F" else AnalysisError(error, None)
     if raw_point is None:

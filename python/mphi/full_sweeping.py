@@ -8,7 +8,7 @@ import numpy as np
 
 from . import _mphi
 from .core import AnalysisError, Result
-from .full import FullResponse, _full_outcome, _settings_by_name
+from .full import FullResponse, _full_outcome, _material_settings, _settings_by_name
 
 __all__ = ["full_sweep"]
 
@@ -23,16 +23,18 @@ def _first_yield_of(outcome):
     return outcome
 
 
-def full_sweep(section, loads, threads, settings):
+def full_sweep(section, loads, threads, settings, materials=None):
     from .sweeping import Sweep
     options = _settings_by_name(settings)
 
+    material_settings = _material_settings(materials)
+
     def one(load):
-        return _mphi.full_response(section._input(load), **options)
+        return _mphi.full_response(section._input(load), **options, materials=material_settings)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=threads) as pool:
         raws = list(pool.map(one, loads))
-    outcomes = [_full_outcome(raw, section, load) for raw, load in zip(raws, loads)]
+    outcomes = [_full_outcome(raw, section, load, materials) for raw, load in zip(raws, loads)]
     result = Sweep(section, loads, [_first_yield_of(o) for o in outcomes])
     n = len(outcomes)
     result.nominal_moment = np.full(n, math.nan)

@@ -90,10 +90,8 @@ def sweep(section, axial_loads, threads=None, materials=None, full=False, **sett
     if threads < 1:
         raise ValueError("threads must be at least 1")
     if full:
-        if materials is not None:
-            raise NotImplementedError("the response beyond yield takes the default materials only")
         from .full_sweeping import full_sweep
-        return full_sweep(section, loads, threads, settings)
+        return full_sweep(section, loads, threads, settings, materials)
     if settings:
         raise TypeError(f"sweep() takes {', '.join(settings)} only with full=True")
     bar = _progress_bar(len(loads))

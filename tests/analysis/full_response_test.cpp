@@ -519,4 +519,24 @@ TEST(full_response, is_thread_safe_and_cancellable) {
     EXPECT_FALSE(cancelled.nominal || cancelled.ultimate);
 }
 
+// The materials of the first-yield analysis carry through: the first-yield part is analyse's
+// with the same materials, and the spalling strain is judged against their peak strain.
+TEST(full_response, takes_the_materials_of_the_analysis) {
+    mphi::full_response_settings settings;
+    settings.materials.steel_modulus = 200000;
+    settings.materials.peak_strain = 0.0025;
+    settings.spalling_strain = 0.007;
+    mphi::analysis_options options;
+    options.materials = settings.materials;
+    const mphi::full_response_result r = mphi::full_response(beam_350x700, settings);
+    ASSERT_TRUE(r.complete()) << (r.error ? r.error->message : "");
+    EXPECT_EQ(mphi::output_text(r.first_yield), mphi::output_text(mphi::analyse(beam_350x700, options)));
+    EXPECT_NE(mphi::output_text(r.first_yield), mphi::output_text(mphi::analyse(beam_350x700)));
+
+    settings.spalling_strain = 0.0045;  // above 0.004, not above twice 0.0025
+    const mphi::full_response_result refused = mphi::full_response(beam_350x700, settings);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->file_name, "spalling_strain");
+}
+
 }  // namespace

@@ -114,3 +114,11 @@ def test_state_at_reads_service_stresses():
         mphi.state_at(section, load, moment=1000)
     with pytest.raises(TypeError):
         mphi.state_at(section, load)
+
+
+def test_the_materials_carry_through_as_analyse_takes_them():
+    section, load = mphi.read_input(EXAMPLES / "beam-350x700" / "input_2.txt")
+    materials = mphi.Materials(steel_modulus=200000)
+    r = mphi.full_response(section, load, materials=materials)
+    assert r.first_yield.output_text == mphi.analyse(section, load, materials).output_text
+    assert r.first_yield.output_text != mphi.analyse(section, load).output_text
