@@ -24,9 +24,7 @@ std::optional<std::string> settle_full_response(program_options& options) {
     }
     if (!options.hardening_named) return std::nullopt;
     const hardening_settings& h = options.hardening_given;
-    // Zero is no onset, ultimate strain or strength the library accepts: the defaults of
-    // hardening_settings mark what was not given.
-    if (h.onset_strain == 0 || h.ultimate_strain == 0 || h.ultimate_strength == 0) {
+    if (options.hardening_parts != 7u) {
         return "hardening needs --hardening-onset-strain, --hardening-ultimate-strain and "
                "--hardening-ultimate-strength together";
     }

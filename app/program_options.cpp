@@ -29,6 +29,9 @@ template <double hardening_settings::*field>
 std::optional<std::string> hardening_setting(program_options& o, std::string_view value) {
     o.full_setting_named = true;
     o.hardening_named = true;
+    if constexpr (field == &hardening_settings::onset_strain) o.hardening_parts |= 1u;
+    if constexpr (field == &hardening_settings::ultimate_strain) o.hardening_parts |= 2u;
+    if constexpr (field == &hardening_settings::ultimate_strength) o.hardening_parts |= 4u;
     return store_number(o.hardening_given.*field, value);
 }
 

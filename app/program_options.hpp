@@ -30,6 +30,7 @@ struct program_options {
     full_response_settings full_settings;
     hardening_settings hardening_given;  // the hardening options as given
     bool hardening_named = false;
+    unsigned hardening_parts = 0;  // given: 1 onset strain, 2 ultimate strain, 4 ultimate strength
     bool full_setting_named = false;
 };
 
