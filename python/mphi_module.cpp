@@ -21,6 +21,8 @@
 
 namespace py = pybind11;
 
+void bind_many_analyses(py::module_& m);  // many_analyses.cpp
+
 namespace {
 
 std::string code_of(const mphi::analysis_error& e) {
@@ -212,4 +214,5 @@ PYBIND11_MODULE(_mphi, m) {
           py::arg("progress") = py::none(),
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    bind_many_analyses(m);
 }

@@ -14,10 +14,11 @@ Units: mm, mm², MPa, kN, kN·m, 1/mm.
 from .core import (AnalysisError, CrackingPoint, Curve, InputError, MphiError, Result,
                    Section, SectionWarning, YieldPoint, analyse, check, read_input)
 from .plotting import plot_sweep
-from .sweeping import Sweep, sweep
+from .sweeping import Analyses, Sweep, analyse_many, sweep
 
 __all__ = [
     "Section", "Result", "CrackingPoint", "YieldPoint", "Curve", "SectionWarning", "Sweep",
+    "Analyses",
     "MphiError", "InputError", "AnalysisError",
-    "analyse", "read_input", "check", "sweep", "plot_sweep",
+    "analyse", "read_input", "check", "sweep", "analyse_many", "plot_sweep",
 ]
