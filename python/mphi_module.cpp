@@ -22,6 +22,7 @@
 namespace py = pybind11;
 
 void bind_many_analyses(py::module_& m);  // many_analyses.cpp
+void bind_interaction(py::module_& m);    // interaction_bindings.cpp
 
 namespace {
 
@@ -215,4 +216,5 @@ PYBIND11_MODULE(_mphi, m) {
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
     bind_many_analyses(m);
+    bind_interaction(m);
 }

@@ -13,12 +13,13 @@ Units: mm, mm², MPa, kN, kN·m, 1/mm.
 
 from .core import (AnalysisError, CrackingPoint, Curve, InputError, MphiError, Result,
                    Section, SectionWarning, YieldPoint, analyse, check, read_input)
+from .interaction import ActionCheck, Interaction, InteractionCurve, interaction
 from .plotting import plot_sweep
 from .sweeping import Analyses, Sweep, analyse_many, sweep
 
 __all__ = [
     "Section", "Result", "CrackingPoint", "YieldPoint", "Curve", "SectionWarning", "Sweep",
-    "Analyses",
+    "Analyses", "Interaction", "InteractionCurve", "ActionCheck",
     "MphiError", "InputError", "AnalysisError",
-    "analyse", "read_input", "check", "sweep", "analyse_many", "plot_sweep",
+    "analyse", "read_input", "check", "sweep", "analyse_many", "interaction", "plot_sweep",
 ]
