@@ -1,4 +1,4 @@
-#include "analysis/interaction.hpp"
+#include "mphi/interaction.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "analysis/analysis_sequence.hpp"
 #include "analysis/fault_error.hpp"
 #include "analysis/model_setup.hpp"
-#include "analysis/parallel_runs.hpp"
+#include "mphi/parallel_runs.hpp"
 #include "numerics/float_faults.hpp"
 #include "section/section_response.hpp"
 

@@ -1,4 +1,4 @@
-#include "fileio/interaction_csv.hpp"
+#include "mphi/interaction_csv.hpp"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/interaction.hpp"
-#include "fileio/interaction_csv.hpp"
+#include <mphi/interaction.hpp>
+#include <mphi/interaction_csv.hpp>
 
 namespace py = pybind11;
 

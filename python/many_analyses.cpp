@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mphi.hpp"
-#include "analysis/parallel_runs.hpp"
+#include <mphi/mphi.hpp>
+#include <mphi/parallel_runs.hpp>
 
 namespace py = pybind11;
 

@@ -16,8 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/mphi.hpp"
-#include "fileio/result_files.hpp"
+#include <mphi/mphi.hpp>
+#include <mphi/input_file.hpp>
+#include <mphi/result_files.hpp>
 
 namespace py = pybind11;
 

@@ -1,4 +1,4 @@
-#include "analysis/interaction.hpp"
+#include "mphi/interaction.hpp"
 
 #include <gtest/gtest.h>
 

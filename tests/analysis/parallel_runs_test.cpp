@@ -1,4 +1,4 @@
-#include "analysis/parallel_runs.hpp"
+#include "mphi/parallel_runs.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "analysis/interaction.hpp"
+#include <mphi/interaction.hpp>
 
 namespace mphi {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mphi.hpp"
+#include <mphi/mphi.hpp>
 
 namespace mphi {
 
