@@ -13,7 +13,6 @@
 namespace mphi {
 namespace {
 
-constexpr double single_tolerance = static_cast<double>(1e-5f);
 constexpr double single_tenth = static_cast<double>(0.1f);
 
 // The error of a search that ended without balance: its fault, or M6300.
@@ -93,7 +92,7 @@ load_classification classify_load(double axial_load, const section_model& model,
 
 void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
                            analysis_result& result) {
-    const double tolerance = single_tolerance;
+    const double tolerance = analysis_tolerance;
     auto stopped_by_fault = [&] {
         if (first_fault() == fault_kind::none) return false;
         result.error = fault_error(first_fault());

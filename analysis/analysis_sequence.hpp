@@ -18,6 +18,9 @@ struct load_classification {
     double load_ratio;         // applied load / ((b h) fc)
 };
 
+// The tolerance of every search and of the equilibrium solver, 1e-5 in single precision.
+inline constexpr double analysis_tolerance = static_cast<double>(1e-5f);
+
 // A straight strain profile eps0 + phi y.
 struct strain_profile {
     double ref_strain;  // eps0, at mid-height

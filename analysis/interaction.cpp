@@ -1,6 +1,7 @@
 #include "mphi/interaction.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "mphi/parallel_runs.hpp"
 #include "numerics/float_faults.hpp"
 #include "section/section_response.hpp"
+#include "solution/equilibrium.hpp"
 
 namespace mphi {
 namespace {
@@ -117,6 +119,27 @@ std::vector<double> diagram_loads(double nt, double n0, std::size_t n,
     return loads;
 }
 
+// Whether no first-yield point can exist at the load (kN): with K >= 1 every fibre below the
+// peak strain carries less than at it (both concrete curves rise up to it, the steel never
+// falls), so no state with the compressed face at the peak strain and a positive curvature
+// carries more than the uniform peak strain does. A load beyond that by more than the
+// solver's tolerance is past first yield by the axial load alone; its analysis could only
+// end in a search without balance (10000 steps) or at a curvature that is not positive.
+bool past_first_yield_by_load(double load, double first_yield_limit, const model_setup& s) {
+    if (!(s.model.concrete.confinement_ratio >= 1)) return false;
+    const double n = load * 1000;
+    return n - force_tolerance(n, analysis_tolerance) > first_yield_limit * 1000;
+}
+
+analysis_error past_first_yield_error(double first_yield_limit) {
+    char limit[40];
+    std::snprintf(limit, sizeof limit, "%.6g", first_yield_limit);
+    return {'M', 6301, {}, {},
+            std::string("no yield point at positive curvature: the axial load alone takes the "
+                        "section past first yield (it carries at most ") +
+                limit + " kN with its compressed face at the peak strain)"};
+}
+
 interaction_entry entry_of(double load, const analysis_result& r, bool negative) {
     interaction_entry e{load, not_a_number, not_a_number, std::nullopt, std::nullopt};
     if (r.error) {
@@ -155,6 +178,9 @@ interaction_diagram interaction(const section_input& section, const interaction_
     }
     const section_input up = turned(section);
 
+    // The most each orientation carries with its compressed face at the peak strain (kN).
+    double first_yield_limit[2] = {0, 0};
+    model_setup set_ups[2];
     {
         const analysis_scope scope;
         for (const section_input* s : {&section, &up}) {
@@ -163,6 +189,10 @@ interaction_diagram interaction(const section_input& section, const interaction_
                 d.error = set_up.error;
                 return d;
             }
+            const int way = s == &section ? 0 : 1;
+            set_ups[way] = set_up.setup;
+            first_yield_limit[way] =
+                profile_point(set_up.setup, set_up.setup.model.concrete.peak_strain, 0).axial_load;
             const labelled_points p = points_of(set_up.setup);
             if (first_fault() != fault_kind::none) {
                 d.error = fault_error(first_fault());
@@ -202,10 +232,17 @@ interaction_diagram interaction(const section_input& section, const interaction_
         [&](std::size_t i) {
             const bool negative = i >= n;
             const std::size_t k = negative ? i - n : i;
+            interaction_entry& entry = (negative ? d.negative : d.positive).entries[k];
+            const int way = negative ? 1 : 0;
+            if (past_first_yield_by_load(loads[k], first_yield_limit[way], set_ups[way])) {
+                entry = {loads[k], not_a_number, not_a_number, std::nullopt,
+                         past_first_yield_error(first_yield_limit[way])};
+                return;
+            }
             section_input loaded = negative ? up : section;
             loaded.axial_load = loads[k];
             const analysis_result r = analyse(loaded, one);
-            (negative ? d.negative : d.positive).entries[k] = entry_of(loads[k], r, negative);
+            entry = entry_of(loads[k], r, negative);
         },
         parallel);
     if (outcome.no_thread) {

@@ -68,7 +68,11 @@ struct labelled_points {
 struct interaction_entry {
     double axial_load;  // kN
     // First yield as one analyse at this load gives it, bit for bit; NaN where that analysis
-    // stops, with `first_yield_error` saying why.
+    // stops, with `first_yield_error` saying why. A load above the most the section carries
+    // with its compressed face at the peak strain (the uniform strain 0.002), by more than the
+    // solver's tolerance, is not analysed when K >= 1: no state of first yield at a positive
+    // curvature carries it, since every fibre below the peak strain carries less than at it.
+    // Its error is M6301, "no yield point at positive curvature ...", with that limit in kN.
     double first_yield_moment;     // N·mm
     double first_yield_curvature;  // 1/mm
     std::optional<yield_limit> first_yield_governs;

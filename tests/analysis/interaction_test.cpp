@@ -196,6 +196,7 @@ TEST_P(diagram_on, each_entry_is_one_analyse_at_its_load_bit_for_bit) {
     interaction_options o;
     o.loads = 17;
     o.threads = GetParam();
+    std::size_t skipped = 0;
     for (const section_input& s : {column, beam}) {
         const interaction_diagram d = interaction(s, o);
         ASSERT_FALSE(d.error);
@@ -207,6 +208,16 @@ TEST_P(diagram_on, each_entry_is_one_analyse_at_its_load_bit_for_bit) {
                 section_input loaded = negative ? turned(s) : s;
                 loaded.axial_load = e.axial_load;
                 const analysis_result r = analyse(loaded);
+                if (e.first_yield_error && e.first_yield_error->number == 6301 &&
+                    e.first_yield_error->message.find("it carries at most") != std::string::npos) {
+                    // Not analysed: above the most the section carries with its compressed
+                    // face at the peak strain. The analysis finds no first yield at a
+                    // positive curvature there either.
+                    ++skipped;
+                    EXPECT_TRUE(std::isnan(e.first_yield_moment));
+                    EXPECT_TRUE(r.error || !(r.yield->point.curvature > 0)) << e.axial_load;
+                    continue;
+                }
                 if (r.error) {
                     ASSERT_TRUE(e.first_yield_error) << e.axial_load;
                     EXPECT_EQ(e.first_yield_error->number, r.error->number);
@@ -225,6 +236,23 @@ TEST_P(diagram_on, each_entry_is_one_analyse_at_its_load_bit_for_bit) {
             }
         }
     }
+    EXPECT_GT(skipped, 0u);
+}
+
+TEST(interaction_diagram, loads_above_the_first_yield_limit_are_not_analysed_and_say_why) {
+    interaction_options o;
+    o.loads = 41;
+    const interaction_diagram d = interaction(column, o);
+    std::size_t skipped = 0;
+    for (const interaction_entry& e : d.positive.entries) {
+        if (!e.first_yield_error || e.first_yield_error->number != 6301) continue;
+        ++skipped;
+        EXPECT_GT(e.axial_load, 0.9 * d.compression_capacity);
+        EXPECT_NE(e.first_yield_error->message.find("no yield point at positive curvature"),
+                  std::string::npos);
+    }
+    EXPECT_GE(skipped, 2u);
+    EXPECT_TRUE(std::isnan(d.positive.entries.back().first_yield_moment));
 }
 
 INSTANTIATE_TEST_SUITE_P(threads, diagram_on, ::testing::Values(1u, 4u),
@@ -317,12 +345,14 @@ TEST(interaction_diagram, refuses_fewer_than_two_loads_and_a_section_that_does_n
     EXPECT_TRUE(e.positive.entries.empty());
     section_input flat = column;
     flat.height = 0;
-    // No height sets up; every analysis of it stops (a division by the height).
+    // No height sets up; every analysis of it stops (a division by the height), and the loads
+    // above what its bars carry at the peak strain are not analysed.
     const interaction_diagram f = interaction(flat);
     EXPECT_FALSE(f.error);
     for (const interaction_entry& x : f.positive.entries) {
         ASSERT_TRUE(x.first_yield_error);
-        EXPECT_EQ(x.first_yield_error->number, 6103);
+        EXPECT_TRUE(x.first_yield_error->number == 6103 || x.first_yield_error->number == 6301)
+            << x.axial_load;
     }
 }
 

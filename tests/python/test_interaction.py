@@ -33,9 +33,14 @@ def test_each_first_yield_value_is_one_analyse_bit_for_bit(beam_diagram):
             try:
                 r = mphi.analyse(section, load)
             except mphi.AnalysisError as error:
+                if curve.error[k] == "M6301" and "it carries at most" in curve.reason[k]:
+                    continue  # not analysed: above what the face at the peak strain carries
                 assert curve.error[k] == error.code and curve.reason[k] == error.message
                 assert math.isnan(curve.first_yield_moment[k])
                 assert curve.first_yield_governs[k] is None
+                continue
+            if curve.error[k] == "M6301":
+                assert not r.yield_point.curvature > 0  # past first yield by the load alone
                 continue
             assert curve.error[k] is None and curve.reason[k] is None
             assert bits([curve.first_yield_moment[k]]) == bits([sign * r.yield_point.moment])
