@@ -134,10 +134,10 @@ bool past_first_yield_by_load(double load, double first_yield_limit, const model
 analysis_error past_first_yield_error(double first_yield_limit) {
     char limit[40];
     std::snprintf(limit, sizeof limit, "%.6g", first_yield_limit);
-    return {'M', 6301, {}, {},
-            std::string("no yield point at positive curvature: the axial load alone takes the "
-                        "section past first yield (it carries at most ") +
-                limit + " kN with its compressed face at the peak strain)"};
+    return make_error(error_code::no_yield_point,
+                      std::string("no yield point at positive curvature: the axial load alone "
+                                  "takes the section past first yield (it carries at most ") +
+                          limit + " kN with its compressed face at the peak strain)");
 }
 
 interaction_entry entry_of(double load, const analysis_result& r, bool negative) {
@@ -171,9 +171,9 @@ interaction_diagram interaction(const section_input& section, const interaction_
     d.positive.direction = bending_direction::positive;
     d.negative.direction = bending_direction::negative;
     if (options.loads < 2) {
-        d.error = analysis_error{'F', 6701, {}, {},
-                                 "the number of loads of an interaction diagram is " +
-                                     std::to_string(options.loads) + "; it must be at least 2"};
+        d.error = refused_setting("loads", "the number of loads of an interaction diagram is " +
+                                               std::to_string(options.loads) +
+                                               "; it must be at least 2");
         return d;
     }
     const section_input up = turned(section);
@@ -214,7 +214,7 @@ interaction_diagram interaction(const section_input& section, const interaction_
          d.negative.points.balanced_first_yield.axial_load,
          d.negative.points.balanced_nominal.axial_load});
     const std::size_t n = loads.size();
-    const analysis_error not_analysed{'M', 0, {}, {}, "the analysis was cancelled"};
+    const analysis_error not_analysed = make_error(error_code::cancelled, "the analysis was cancelled");
     for (interaction_curve* c : {&d.positive, &d.negative}) {
         c->entries.assign(n, {});
         for (std::size_t k = 0; k < n; ++k) {
@@ -245,14 +245,11 @@ interaction_diagram interaction(const section_input& section, const interaction_
             entry = entry_of(loads[k], r, negative);
         },
         parallel);
-    if (outcome.no_thread) {
-        d.error = analysis_error{'M', 0, {}, {},
-                                 "the interaction diagram could not start its threads: " +
-                                     *outcome.no_thread};
-    }
+    if (outcome.no_thread) d.no_thread = *outcome.no_thread;
     for (const interaction_curve* c : {&d.positive, &d.negative})
         for (const interaction_entry& e : c->entries)
-            if (e.first_yield_error && e.first_yield_error->number == 0) d.cancelled = true;
+            if (e.first_yield_error && e.first_yield_error->code == error_code::cancelled)
+                d.cancelled = true;
     return d;
 }
 

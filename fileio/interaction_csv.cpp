@@ -31,13 +31,11 @@ std::string interaction_csv_text(const interaction_diagram& diagram) {
         for (const interaction_entry& e : c->entries) {
             std::string governs;
             if (e.first_yield_governs) {
-                governs = *e.first_yield_governs == yield_limit::bottom_bars_yield ? "steel"
-                                                                                   : "concrete";
+                governs = std::string(name_of(*e.first_yield_governs));
             }
             std::string reason;
             if (e.first_yield_error) {
-                reason = quoted(std::string(1, e.first_yield_error->letter) +
-                                std::to_string(e.first_yield_error->number) + ": " +
+                reason = quoted(e.first_yield_error->code_text() + ": " +
                                 e.first_yield_error->message);
             }
             text += direction + ",first_yield," + field(e.axial_load) + "," +

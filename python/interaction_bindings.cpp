@@ -40,8 +40,7 @@ py::dict curve_arrays(const mphi::interaction_diagram& d, const std::string& dir
                                     ? 1
                                     : 2;
         if (e.first_yield_error) {
-            errors.append(py::make_tuple(std::string(1, e.first_yield_error->letter) +
-                                             std::to_string(e.first_yield_error->number),
+            errors.append(py::make_tuple(e.first_yield_error->code_text(),
                                          e.first_yield_error->message));
         } else {
             errors.append(py::none());
@@ -90,6 +89,7 @@ void bind_interaction(py::module_& m) {
         .def_readonly("compression_capacity", &mphi::interaction_diagram::compression_capacity)
         .def_readonly("error", &mphi::interaction_diagram::error)
         .def_readonly("cancelled", &mphi::interaction_diagram::cancelled)
+        .def_readonly("no_thread", &mphi::interaction_diagram::no_thread)
         .def("curve_arrays", &curve_arrays, py::arg("direction"))
         .def("points", &curve_points, py::arg("direction"))
         .def("check", &check, py::arg("limit"), py::arg("axial_load"), py::arg("moment"))

@@ -71,8 +71,8 @@ struct summary_writer {
         cracking_moment[i] = cracking_curvature[i] = nan;
         yield_moment[i] = yield_curvature[i] = effective_stiffness[i] = nan;
         governs[i] = 0;
-        error_number[i] = r.error ? r.error->number : 0;
-        error_letter[i] = r.error ? static_cast<std::int8_t>(r.error->letter) : 0;
+        error_number[i] = r.error ? r.error->number() : 0;
+        error_letter[i] = r.error ? static_cast<std::int8_t>(r.error->letter()) : 0;
         // A stopped analysis has no entry in the arrays: its partial result is the Result's.
         if (r.error) return;
         if (r.cracking && r.cracking->kind == mphi::cracking_kind::found) {

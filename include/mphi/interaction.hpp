@@ -109,10 +109,13 @@ struct interaction_diagram {
     double compression_capacity;  // kN
     interaction_curve positive;   // the section as given
     interaction_curve negative;   // the turned section, its moments and curvatures negated
-    // A section that cannot be set up, a refused option, a fault of a labelled profile, or
-    // no thread to run on: the diagram is then empty.
+    // A section that cannot be set up, a refused option (F6701, "loads"), or a fault of a
+    // labelled profile: the diagram is then empty.
     std::optional<analysis_error> error;
     bool cancelled = false;
+    // The system refused a thread: what it answered. The loads that no thread took are
+    // NaN as for a cancelled diagram (`cancelled` is set too).
+    std::optional<std::string> no_thread;
 };
 
 // The diagram of the section for both directions of bending. The section's own axial load

@@ -208,7 +208,7 @@ TEST_P(diagram_on, each_entry_is_one_analyse_at_its_load_bit_for_bit) {
                 section_input loaded = negative ? turned(s) : s;
                 loaded.axial_load = e.axial_load;
                 const analysis_result r = analyse(loaded);
-                if (e.first_yield_error && e.first_yield_error->number == 6301 &&
+                if (e.first_yield_error && e.first_yield_error->number() == 6301 &&
                     e.first_yield_error->message.find("it carries at most") != std::string::npos) {
                     // Not analysed: above the most the section carries with its compressed
                     // face at the peak strain. The analysis finds no first yield at a
@@ -220,7 +220,7 @@ TEST_P(diagram_on, each_entry_is_one_analyse_at_its_load_bit_for_bit) {
                 }
                 if (r.error) {
                     ASSERT_TRUE(e.first_yield_error) << e.axial_load;
-                    EXPECT_EQ(e.first_yield_error->number, r.error->number);
+                    EXPECT_EQ(e.first_yield_error->number(), r.error->number());
                     EXPECT_EQ(e.first_yield_error->message, r.error->message);
                     EXPECT_TRUE(std::isnan(e.first_yield_moment));
                     EXPECT_TRUE(std::isnan(e.first_yield_curvature));
@@ -245,7 +245,10 @@ TEST(interaction_diagram, loads_above_the_first_yield_limit_are_not_analysed_and
     const interaction_diagram d = interaction(column, o);
     std::size_t skipped = 0;
     for (const interaction_entry& e : d.positive.entries) {
-        if (!e.first_yield_error || e.first_yield_error->number != 6301) continue;
+        if (!e.first_yield_error ||
+            e.first_yield_error->message.find("it carries at most") == std::string::npos)
+            continue;
+        EXPECT_EQ(e.first_yield_error->number(), 6301);
         ++skipped;
         EXPECT_GT(e.axial_load, 0.9 * d.compression_capacity);
         EXPECT_NE(e.first_yield_error->message.find("no yield point at positive curvature"),
@@ -335,13 +338,13 @@ TEST(interaction_diagram, refuses_fewer_than_two_loads_and_a_section_that_does_n
     o.loads = 1;
     const interaction_diagram d = interaction(column, o);
     ASSERT_TRUE(d.error);
-    EXPECT_EQ(d.error->letter, 'F');
-    EXPECT_EQ(d.error->number, 6701);
+    EXPECT_EQ(d.error->letter(), 'F');
+    EXPECT_EQ(d.error->number(), 6701);
     section_input no_rows = column;
     no_rows.bar_areas.clear();
     const interaction_diagram e = interaction(no_rows);
     ASSERT_TRUE(e.error);
-    EXPECT_EQ(e.error->number, 6601);
+    EXPECT_EQ(e.error->number(), 6601);
     EXPECT_TRUE(e.positive.entries.empty());
     section_input flat = column;
     flat.height = 0;
@@ -351,7 +354,7 @@ TEST(interaction_diagram, refuses_fewer_than_two_loads_and_a_section_that_does_n
     EXPECT_FALSE(f.error);
     for (const interaction_entry& x : f.positive.entries) {
         ASSERT_TRUE(x.first_yield_error);
-        EXPECT_TRUE(x.first_yield_error->number == 6103 || x.first_yield_error->number == 6301)
+        EXPECT_TRUE(x.first_yield_error->number() == 6103 || x.first_yield_error->number() == 6301)
             << x.axial_load;
     }
 }
