@@ -20,24 +20,18 @@ from mphi import _mphi
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 
 
-def best_time(run, seconds):
-    best = float("inf")
+def best_times(library, python, seconds):
+    """The best time of each, run in turn until the time is up, so that both meet the same
+    load of the machine."""
+    best_library = best_python = float("inf")
     deadline = time.perf_counter() + seconds
     while True:
+        best_library = min(best_library, library())
         start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
+        python()
+        best_python = min(best_python, time.perf_counter() - start)
         if time.perf_counter() > deadline:
-            return best
-
-
-def library_time(inputs, threads, seconds):
-    best = float("inf")
-    deadline = time.perf_counter() + seconds
-    while True:
-        best = min(best, _mphi.time_library(inputs, threads))
-        if time.perf_counter() > deadline:
-            return best
+            return best_library, best_python
 
 
 def kept_per_load(section, load, n=20000):
@@ -67,13 +61,15 @@ def main():
         n = 40 * threads
         section, load = examples[0]
         one = [section._input(load)] * n
-        lib_sweep = n / library_time(one, threads, seconds)
-        swept = n / best_time(lambda: mphi.sweep(section, [load] * n, threads=threads), seconds)
+        lib, py = best_times(lambda: _mphi.time_library(one, threads),
+                             lambda: mphi.sweep(section, [load] * n, threads=threads), seconds)
+        lib_sweep, swept = n / lib, n / py
         sections = [examples[i % len(examples)][0] for i in range(n)]
         loads = [examples[i % len(examples)][1] for i in range(n)]
         inputs = [s._input(v) for s, v in zip(sections, loads)]
-        lib_many = n / library_time(inputs, threads, seconds)
-        many = n / best_time(lambda: mphi.analyse_many(sections, loads, threads=threads), seconds)
+        lib, py = best_times(lambda: _mphi.time_library(inputs, threads),
+                             lambda: mphi.analyse_many(sections, loads, threads=threads), seconds)
+        lib_many, many = n / lib, n / py
         print(f"{threads:7d} {lib_sweep:9.0f} {swept:9.0f} {swept / lib_sweep:6.2f} "
               f"{lib_many:9.0f} {many:13.0f} {many / lib_many:6.2f}")
     section, load = examples[0]
