@@ -184,7 +184,7 @@ interaction_diagram interaction(const section_input& section, const interaction_
     {
         const analysis_scope scope;
         for (const section_input* s : {&section, &up}) {
-            const setup_outcome set_up = set_up_model(*s);
+            const setup_outcome set_up = set_up_model(*s, options.materials);
             if (set_up.error) {
                 d.error = set_up.error;
                 return d;
@@ -224,6 +224,7 @@ interaction_diagram interaction(const section_input& section, const interaction_
 
     analysis_options one;
     one.cancel = options.cancel;
+    one.materials = options.materials;
     parallel_options parallel;
     parallel.threads = options.threads;
     parallel.cancel = options.cancel;

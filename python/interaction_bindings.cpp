@@ -97,13 +97,16 @@ void bind_interaction(py::module_& m) {
             return mphi::interaction_csv_text(d);
         });
 
-    m.def("interaction", [](const mphi::section_input& section, std::size_t loads, unsigned threads) {
+    m.def("interaction", [](const mphi::section_input& section, std::size_t loads, unsigned threads,
+                            const mphi::material_settings& materials) {
               mphi::interaction_options options;
               options.loads = loads;
               options.threads = threads;
+              options.materials = materials;
               return mphi::interaction(section, options);
           },
           py::arg("section"), py::arg("loads"), py::arg("threads"),
+          py::arg("materials") = mphi::material_settings{},
           py::call_guard<py::gil_scoped_release>(),
           "The interaction diagram of the section both ways (threads 0: every core).");
     m.def("turned", &mphi::turned, py::arg("section"), "The section upside down.");

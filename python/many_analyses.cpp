@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <mphi/material_settings.hpp>
 #include <mphi/mphi.hpp>
 #include <mphi/parallel_runs.hpp>
 
@@ -149,20 +150,26 @@ void run_analyses(std::size_t n, int threads, const py::object& progress, summar
 using load_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 py::dict sweep_summaries(const mphi::section_input& section, const load_array& axial_loads,
-                         int threads, const py::object& progress) {
+                         int threads, const py::object& progress,
+                         const mphi::material_settings& materials) {
+    mphi::analysis_options options;
+    options.materials = materials;
     const std::size_t n = static_cast<std::size_t>(axial_loads.size());
     const double* loads = axial_loads.data();
     summary_arrays out(n);
     run_analyses(n, threads, progress, out, [&](std::size_t i) {
         mphi::section_input loaded = section;
         loaded.axial_load = loads[i];
-        return mphi::analyse(loaded);
+        return mphi::analyse(loaded, options);
     });
     return out.as_dict();
 }
 
 py::dict many_summaries(const py::sequence& sections, const load_array& axial_loads,
-                        int threads, const py::object& progress) {
+                        int threads, const py::object& progress,
+                        const mphi::material_settings& materials) {
+    mphi::analysis_options options;
+    options.materials = materials;
     const std::size_t n = static_cast<std::size_t>(py::len(sections));
     if (static_cast<std::size_t>(axial_loads.size()) != n) {
         throw py::value_error("one axial load per section: " + std::to_string(n) +
@@ -174,7 +181,7 @@ py::dict many_summaries(const py::sequence& sections, const load_array& axial_lo
     for (std::size_t i = 0; i < n; ++i) inputs.push_back(input_of(sections[i], loads[i]));
     summary_arrays out(n);
     run_analyses(n, threads, progress, out,
-                 [&](std::size_t i) { return mphi::analyse(inputs[i]); });
+                 [&](std::size_t i) { return mphi::analyse(inputs[i], options); });
     return out.as_dict();
 }
 
@@ -197,9 +204,11 @@ double time_library(const std::vector<mphi::section_input>& inputs, int threads)
 void bind_many_analyses(py::module_& m) {
     m.def("sweep_summaries", &sweep_summaries, py::arg("section"), py::arg("axial_loads"),
           py::arg("threads"), py::arg("progress") = py::none(),
+          py::arg("materials") = mphi::material_settings{},
           "The sweep's arrays of one section_input under each load (kN), as a dict.");
     m.def("many_summaries", &many_summaries, py::arg("sections"), py::arg("axial_loads"),
           py::arg("threads"), py::arg("progress") = py::none(),
+          py::arg("materials") = mphi::material_settings{},
           "The sweep's arrays of each mphi.Section under its load (kN), as a dict.");
     m.def("time_library", &time_library, py::arg("inputs"), py::arg("threads"),
           "Seconds the library takes for the analyses of the inputs on the threads.");

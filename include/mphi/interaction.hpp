@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <mphi/material_settings.hpp>
 #include <mphi/mphi.hpp>
 
 namespace mphi {
@@ -101,6 +102,9 @@ struct interaction_options {
     // As analysis_options::cancel: once set, no further load is analysed and the diagram
     // comes back with `cancelled` set and the loads not analysed as NaN.
     const std::atomic<bool>* cancel = nullptr;
+    // The material settings of every analysis and labelled point (mphi/material_settings.hpp);
+    // none given: the analysis's own.
+    material_settings materials;
 };
 
 struct interaction_diagram {

@@ -120,16 +120,17 @@ class Interaction:
                 f"{self.compression_capacity:.6g} kN, both directions)")
 
 
-def interaction(section, points=41, threads=None):
+def interaction(section, points=41, threads=None, materials=None):
     """The interaction diagram of section (its first-yield curves for sagging and hogging)
     on `points` grid loads from Nt to N0 plus N = 0 and the balanced loads, analysed on
-    `threads` C++ threads (all cores by default). Each first-yield value is bit for bit
-    what analyse(section, N) gives (for hogging: analyse(section.turned(), N), negated)."""
-    from .sweeping import _threads
+    `threads` C++ threads (all cores by default) with the material settings (mphi.Materials;
+    None: the analysis's own). Each first-yield value is bit for bit what
+    analyse(section, N, materials) gives (for hogging: of section.turned(), negated)."""
+    from .sweeping import _settings, _threads
     points = int(points)
     if points < 2:
         raise ValueError("an interaction diagram needs at least 2 loads")
-    raw = _mphi.interaction(section._input(0.0), points, _threads(threads))
+    raw = _mphi.interaction(section._input(0.0), points, _threads(threads), _settings(materials))
     if raw.error is not None:
         if raw.error.letter == "F":
             raise InputError(raw.error)

@@ -58,9 +58,10 @@ class _LazyResults(collections.abc.Sequence):
     first asked for by analysing that one section again: the same bits, since an analysis
     depends on its section and load alone. The arrays keep nothing else of an analysis."""
 
-    def __init__(self, section_of, axial_loads):
+    def __init__(self, section_of, axial_loads, materials):
         self._section_of = section_of
         self._loads = axial_loads
+        self._materials = materials
         self._made = {}
 
     def __len__(self):
@@ -72,7 +73,11 @@ class _LazyResults(collections.abc.Sequence):
         i = range(len(self))[i]
         if i not in self._made:
             section, load = self._section_of(i), float(self._loads[i])
-            self._made[i] = _outcome(_mphi.analyse(section._input(load)), section, load)
+            raw = section._input(load)
+            m = self._materials
+            self._made[i] = _outcome(_mphi.analyse(raw) if m is None
+                                     else _mphi.analyse_with(raw, m._settings()),
+                                     section, load, m)
         return self._made[i]
 
 
@@ -109,11 +114,12 @@ class _Arrays:
 class Sweep(_Arrays):
     __doc__ = "The analyses of one section under many axial loads.\n" + _Arrays.__doc__
 
-    def __init__(self, section, axial_loads, arrays):
+    def __init__(self, section, axial_loads, arrays, materials=None):
         self.section = section
         self.axial_load = axial_loads
+        self.materials = materials
         self._take(arrays)
-        self.results = _LazyResults(lambda i: section, axial_loads)
+        self.results = _LazyResults(lambda i: section, axial_loads, materials)
 
     @property
     def axial_load_ratio(self):
@@ -124,11 +130,12 @@ class Sweep(_Arrays):
 class Analyses(_Arrays):
     __doc__ = "The analyses of many sections, each under its axial load.\n" + _Arrays.__doc__
 
-    def __init__(self, sections, axial_loads, arrays):
+    def __init__(self, sections, axial_loads, arrays, materials=None):
         self.sections = sections
         self.axial_load = axial_loads
+        self.materials = materials
         self._take(arrays)
-        self.results = _LazyResults(lambda i: sections[i], axial_loads)
+        self.results = _LazyResults(lambda i: sections[i], axial_loads, materials)
 
     @property
     def axial_load_ratio(self):
@@ -140,23 +147,29 @@ def _loads(axial_loads):
     return np.ascontiguousarray(np.ravel(np.asarray(axial_loads, dtype=float)))
 
 
-def sweep(section, axial_loads, threads=None):
+def _settings(materials):
+    return _mphi.material_settings() if materials is None else materials._settings()
+
+
+def sweep(section, axial_loads, threads=None, materials=None):
     """Analyses section under every axial load (kN) on `threads` C++ threads (all cores
     by default) and returns a Sweep. A failed load does not stop the sweep. Each entry is
-    bit for bit what analyse(section, load) gives."""
+    bit for bit what analyse(section, load, materials) gives."""
     loads = _loads(axial_loads)
     threads = _threads(threads)
     raw = section._input(0.0)
+    settings = _settings(materials)
     arrays = _with_progress_bar(len(loads), lambda progress: _mphi.sweep_summaries(
-        raw, loads, threads, progress))
-    return Sweep(section, loads, arrays)
+        raw, loads, threads, progress, settings))
+    return Sweep(section, loads, arrays, materials)
 
 
-def analyse_many(sections, axial_loads, threads=None):
+def analyse_many(sections, axial_loads, threads=None, materials=None):
     """Analyses each section under its axial load (kN: one per section, or one for all) on
-    `threads` C++ threads (all cores by default) and returns Analyses, the arrays of a
-    sweep. A failed section does not stop the others. Each entry is bit for bit what
-    analyse(sections[i], axial_loads[i]) gives."""
+    `threads` C++ threads (all cores by default), all with the same material settings,
+    and returns Analyses, the arrays of a sweep. A failed section does not stop the
+    others. Each entry is bit for bit what analyse(sections[i], axial_loads[i], materials)
+    gives."""
     sections = tuple(sections)
     for s in sections:
         if not isinstance(s, Section):
@@ -168,6 +181,7 @@ def analyse_many(sections, axial_loads, threads=None):
         raise ValueError(f"one axial load per section: {len(sections)} sections, "
                          f"{loads.size} loads")
     threads = _threads(threads)
+    settings = _settings(materials)
     arrays = _with_progress_bar(len(sections), lambda progress: _mphi.many_summaries(
-        sections, loads, threads, progress))
-    return Analyses(sections, loads, arrays)
+        sections, loads, threads, progress, settings))
+    return Analyses(sections, loads, arrays, materials)
