@@ -157,3 +157,31 @@ def test_threads_the_system_refuses_raise_runtime_error_and_the_process_goes_on(
                           text=True, timeout=300)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split("\n")[:2] == ["RuntimeError True", "RuntimeError True"]
+
+
+def test_material_settings_reach_every_analysis_of_a_sweep_analyse_many_and_a_diagram():
+    materials = mphi.Materials(concrete_modulus=30000, peak_strain=0.0025, tension=False)
+    loads = [0.0, 800.0, 2500.0]
+    s = mphi.sweep(COLUMN, loads, materials=materials)
+    many = mphi.analyse_many([COLUMN] * 3, loads, materials=materials)
+    for k, load in enumerate(loads):
+        r = mphi.analyse(COLUMN, load, materials)
+        assert bits([s.yield_moment[k], many.yield_moment[k]]) == bits([r.yield_point.moment] * 2)
+        assert s.results[k].output_text == r.output_text
+        assert many.results[k].mom_curv_text == r.mom_curv_text
+    assert s.results[0].output_text != mphi.analyse(COLUMN, 0).output_text
+    d = mphi.interaction(COLUMN, points=5, materials=materials)
+    k = int(np.flatnonzero(d.positive.axial_load == 0)[0])
+    assert d.positive.first_yield_moment[k] == mphi.analyse(COLUMN, 0, materials).yield_point.moment
+
+
+def test_the_arrays_report_progress_and_stop_on_an_exception_in_python():
+    from mphi import _mphi
+    counts = []
+    _mphi.sweep_summaries(COLUMN._input(0), np.linspace(0, 2000, 400), 2, counts.append)
+    assert counts[-1] == 400 and counts == sorted(counts) and len(set(counts)) == len(counts)
+
+    def interrupt(done):
+        raise KeyboardInterrupt
+    with pytest.raises(KeyboardInterrupt):
+        _mphi.many_summaries([COLUMN] * 4000, np.full(4000, 500.0), 2, interrupt)
