@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fileio/result_files.hpp"
+#include "web/server/json_body.hpp"
 
 namespace mphi::web {
 namespace {
@@ -41,14 +42,11 @@ section_parse refuse(std::string field, std::string message) {
 
 reply refused(const request_problem& problem) { return {400, problem_json(problem)}; }
 
-// The body as JSON, or why not.
+// The body as JSON, or why not (a key given twice is named as the field at fault).
 std::optional<json> parse_body(const std::string& body, std::optional<request_problem>& problem) {
-    try {
-        return json::parse(body);
-    } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
-        problem = request_problem{"", std::string("the body cannot be read as JSON: ") + e.what()};
-        return std::nullopt;
-    }
+    json_parse parse = parse_json_body(body);
+    if (!parse.value) problem = request_problem{std::move(parse.field), std::move(parse.message)};
+    return std::move(parse.value);
 }
 
 std::string error_code(const analysis_error& error) {
@@ -139,7 +137,7 @@ section_parse section_of_json(const json& body, bool needs_axial_load) {
         const std::string field(name);
         if (!body.contains(field)) continue;
         const std::optional<double> number = finite_number(body[field]);
-        if (!number) return refuse(field, field + ": must be a finite number, not " + body[field].dump());
+        if (!number) return refuse(field, field + ": must be a finite number, not " + excerpt(body[field]));
         section.*member = *number;
     }
     for (const auto& field : number_fields) {
@@ -159,7 +157,7 @@ section_parse section_of_json(const json& body, bool needs_axial_load) {
         const std::optional<double> area = finite_number(areas[i]);
         if (!area) {
             return refuse("bar_areas", "bar_areas: row " + std::to_string(i + 1) +
-                                           " must be a finite number, not " + areas[i].dump());
+                                           " must be a finite number, not " + excerpt(areas[i]));
         }
         section.bar_areas.push_back(*area);
     }
@@ -233,16 +231,24 @@ reply sweep_request(const std::string& body, const analyse_function& analyse) {
         const std::optional<double> load = finite_number(loads[i]);
         if (!load) {
             return refused({"loads", "loads: load " + std::to_string(i + 1) +
-                                         " must be a finite number, not " + loads[i].dump()});
+                                         " must be a finite number, not " + excerpt(loads[i])});
         }
         values.push_back(*load);
     }
 
     json rows = json::array();
+    json stopped;
     for (double load : values) {
         section_input section = *parse.section;
         section.axial_load = load;
         const analysis_result result = analyse(section);
+        // Cancelled (the request's deadline, or its client gone): the loads analysed so far.
+        if (result.cancelled) {
+            stopped = {{"message", result.error->message + ": " + std::to_string(rows.size()) + " of " +
+                                       std::to_string(values.size()) + " loads analysed"},
+                       {"loads_done", rows.size()}};
+            break;
+        }
         json row = points_json(result);
         row["axial_load"] = load;
         row["output_txt"] = output_text(result);
@@ -250,7 +256,7 @@ reply sweep_request(const std::string& body, const analyse_function& analyse) {
         row["load_ratio"] = load * 1000 / (section.fc * section.width * section.height);
         rows.push_back(row);
     }
-    return {200, {{"rows", rows}}};
+    return {200, {{"rows", rows}, {"error", stopped}}};
 }
 
 }  // namespace mphi::web
