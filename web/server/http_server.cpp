@@ -26,11 +26,12 @@ namespace {
 // Bytes held from a connection beyond the request being parsed: a pipelined request that
 // arrives while an analysis runs waits here, the rest in the system's buffer.
 constexpr std::size_t connection_buffer_bytes = 16 * 1024;
-// After a refusal that ends the connection, what the client still sends is read and thrown
-// away for a little while, so that closing with unread input (a reset) does not destroy
-// the refusal before the client has read it.
-constexpr std::size_t linger_bytes = 1024 * 1024;
-constexpr std::chrono::milliseconds linger_time{1000};
+// After an answer that ends the connection, what the client still sends is read and thrown
+// away up to a small amount, then no longer read, and the connection is closed a little
+// later: closing with unread input at once (a reset) could destroy the answer before the
+// client has read it, and a client that streams on is held back by its full window.
+constexpr std::size_t linger_bytes = 64 * 1024;
+constexpr std::chrono::milliseconds linger_time{2000};
 // When the descriptors run out, accepting waits this long before it tries again.
 constexpr std::chrono::milliseconds accept_retry{100};
 
@@ -354,24 +355,29 @@ private:
         write_answer(std::move(answer), true);
     }
 
-    // Ends the sending side, then reads and throws away what comes for a little while.
+    // Ends the sending side; the connection is closed when the client ends its own, or
+    // after the linger time.
     void shut_down() {
         if (closed_) return;
         error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         if (ec) return close();
-        stream_.expires_after(linger_time);
+        stream_.expires_never();
+        deadline_timer_.expires_after(linger_time);
+        deadline_timer_.async_wait([self = shared_from_this()](error_code ec) {
+            if (!ec) self->close();
+        });
+        buffer_.consume(buffer_.size());
         linger();
     }
 
     void linger() {
-        buffer_.consume(buffer_.size());
-        stream_.async_read_some(buffer_.prepare(connection_buffer_bytes),
-                                [self = shared_from_this()](error_code ec, std::size_t n) {
+        stream_.socket().async_read_some(buffer_.prepare(connection_buffer_bytes),
+                                         [self = shared_from_this()](error_code ec, std::size_t n) {
+            if (ec) return self->close();
             self->lingered_ += n;
-            if (ec || self->lingered_ > linger_bytes) return self->close();
-            self->buffer_.commit(n);
-            self->linger();
+            // Beyond what is thrown away, nothing more is read: the timer closes.
+            if (self->lingered_ < linger_bytes) self->linger();
         });
     }
 

@@ -123,7 +123,8 @@ async function round(offset) {
 }
 
 test('rounds of 500 requests from 16 clients: all answered, valid ones correct, memory flat', { timeout: 560_000 }, async () => {
-  server = await start_server(process.env.MPHI_SERVE);
+  // Every answer is judged against its unloaded twin: no deadline may cut a sweep here.
+  server = await start_server(process.env.MPHI_SERVE, ['--deadline', '600']);
   for (let i = 0; i < 20; i++) {
     const r = request_of(i);
     if (!r.key || expected.has(r.key)) continue;
