@@ -167,4 +167,6 @@ test('rounds of 500 requests from 16 clients: all answered, valid ones correct, 
   assert.equal(page.status, 200);
   assert.equal((await request('POST', '/api/analyse', beam)).text, expected.get(`analyse ${sections[0].dir}`));
   agent.destroy();
+  // A clean stop: a sanitizer's report at exit (a leak) would change the status.
+  assert.deepEqual(await server.stop(), { code: 0, signal: null });
 });
