@@ -1,5 +1,7 @@
 #include "web/server/http_server.hpp"
 
+#include "web/server/analysis_slots.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -44,37 +46,6 @@ std::string seconds_text(std::chrono::milliseconds time) {
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-// Free cores for analyses; a waiter gives up once its request is cancelled.
-class analysis_slots {
-public:
-    explicit analysis_slots(unsigned slots) : free_(std::max(1u, slots)) {}
-
-    bool acquire(const std::atomic<bool>& cancel) {
-        std::unique_lock lock(mutex_);
-        // Woken by a release or, every few milliseconds, to look at the cancel flag.
-        while (free_ == 0) {
-            if (cancel) return false;
-            freed_.wait_for(lock, std::chrono::milliseconds(10));
-        }
-        if (cancel) return false;
-        --free_;
-        return true;
-    }
-
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            ++free_;
-        }
-        freed_.notify_one();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    unsigned free_;
-};
-
 enum class stop_reason { none, deadline, client_gone, server_stopping };
 
 // One request's analyses, shared by the event thread (which cancels) and the request's
@@ -100,7 +71,7 @@ http_answer json_answer(const reply& reply) {
 
 struct http_server::state {
     state(const server_limits& limits, request_router router)
-        : limits(limits), router(std::move(router)), slots(limits.analysis_slots) {}
+        : limits(limits), router(std::move(router)), slots(limits.cores_for_analyses) {}
 
     const server_limits limits;
     const request_router router;
@@ -430,10 +401,7 @@ analyse_function http_server::state::analyse_for(std::shared_ptr<analysis_work> 
         const analysis_options options{&work->cancel};
         analysis_result result;
         if (slots.acquire(work->cancel)) {
-            struct release_on_exit {
-                analysis_slots& slots;
-                ~release_on_exit() { slots.release(); }
-            } release{slots};
+            const held_slot held{slots};
             result = analyse(section, options);
         } else {
             result = analyse(section, options);  // cancelled already: returns at once

@@ -35,7 +35,7 @@ struct server_limits {
     std::chrono::milliseconds probe_interval{250};
     std::size_t max_connections = 2000;
     std::size_t max_analysis_requests = 64;  // at work or waiting for a core at once
-    unsigned analysis_slots = 1;             // analyses at once: one per core
+    unsigned cores_for_analyses = 1;         // analyses at once: one per core
 };
 
 struct http_answer {

@@ -5,10 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <semaphore>
 #include <string_view>
 
 #include "fileio/result_files.hpp"
+#include "web/server/analysis_slots.hpp"
 #include "web/server/json_body.hpp"
 
 namespace mphi::web {
@@ -112,14 +112,10 @@ std::optional<json> object_body(const std::string& body, std::optional<request_p
 }  // namespace
 
 analyse_function with_limited_slots(analyse_function analyse, unsigned slots) {
-    using slot_count = std::counting_semaphore<4096>;
-    auto free_slots = std::make_shared<slot_count>(std::clamp<std::ptrdiff_t>(slots, 1, 4096));
-    return [analyse = std::move(analyse), free_slots](const section_input& section) {
-        free_slots->acquire();
-        struct release_on_exit {
-            slot_count& slots;
-            ~release_on_exit() { slots.release(); }
-        } release{*free_slots};
+    auto shared_slots = std::make_shared<analysis_slots>(slots);
+    return [analyse = std::move(analyse), shared_slots](const section_input& section) {
+        shared_slots->acquire();
+        const held_slot held{*shared_slots};
         return analyse(section);
     };
 }

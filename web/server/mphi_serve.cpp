@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 4);
     raise_descriptor_limit();
     // An analysis is CPU work of a few milliseconds: one at a time per core, the rest wait.
-    limits.analysis_slots = std::max(1u, std::thread::hardware_concurrency());
+    limits.cores_for_analyses = std::max(1u, std::thread::hardware_concurrency());
 
     mphi::web::http_server server(limits, route);
     const std::optional<int> bound = server.listen(host, port);
