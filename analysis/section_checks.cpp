@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 namespace {

@@ -1,17 +1,17 @@
-#include "analysis/mphi.hpp"
-#include "fileio/error_report.hpp"
+#include "mphi/mphi.hpp"
+#include "app/error_report.hpp"
 #include "fileio/input_reading.hpp"
-#include "fileio/interrupts.hpp"
-#include "fileio/result_files.hpp"
-#include "fileio/text_file.hpp"
+#include "app/interrupts.hpp"
+#include "mphi/result_files.hpp"
+#include "app/program_files.hpp"
 
 namespace {
 
 [[noreturn]] void stop(const mphi::analysis_error& error, const mphi::text_file& input) {
     // An input error names the input file; the analysis's F6601 leaves the name to us.
     const std::string& file_name =
-        error.letter == 'F' && error.file_name.empty() ? input.name : error.file_name;
-    mphi::runtime_error_report(error.letter, error.number, error.operation, file_name,
+        error.letter() == 'F' && error.file_name.empty() ? input.name : error.file_name;
+    mphi::runtime_error_report(error.letter(), error.number(), error.operation, file_name,
                                error.message);
 }
 

@@ -1,6 +1,6 @@
-#include "fileio/result_files.hpp"
+#include "mphi/result_files.hpp"
 
-#include "fileio/error_report.hpp"
+#include "fileio/report_text.hpp"
 #include "fileio/number_text.hpp"
 
 namespace mphi {
@@ -38,7 +38,7 @@ std::string mom_curv_text(const analysis_result& result) {
 
 std::string report_text(const analysis_error& error) {
     return std::string(
-        report_text(error.letter, error.number, error.operation, error.file_name, error.message)
+        report_text(error.letter(), error.number(), error.operation, error.file_name, error.message)
             .text());
 }
 

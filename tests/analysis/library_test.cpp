@@ -2,7 +2,7 @@
 // the program's bytes and its report; analyses on many threads at once give the bits of one
 // at a time; a fault comes back as the error whatever traps the caller has enabled, and the
 // caller's floating-point environment is the same afterwards.
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "fileio/result_files.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/result_files.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -39,7 +40,7 @@ std::string recorded(const fs::path& file) {
 
 // The report as the program names the files: by the names it opens them with.
 std::string program_report(mphi::analysis_error error) {
-    if (error.letter == 'F') error.file_name = "input_2.txt";
+    if (error.letter() == 'F') error.file_name = "input_2.txt";
     return mphi::report_text(error);
 }
 
@@ -155,7 +156,7 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
         {"zero height: division by zero", beam(2707.5, 24.89, 1.477, 421, 490, 0, {312.7, 938.2}), 6103},
         {"yield strength beyond single precision", beam(50, 35, 1.1, 1e39, 350, 700, {1473, 402}), 6104},
         {"strength below 8", beam(50, 7, 1.1, 500, 350, 700, {1473, 402}), 6201},
-        {"secant modulus above Ec", beam(784.7, 120.46, 1.18, 460, 270, 250, {129.5, 129.5}), 6202},
+        {"secant modulus above Ec", beam(947.7, 120.01, 1.486, 478, 450, 350, {1377.9, 590.5, 1968.5}), 6202},
         {"negative width", beam(655.1, 50.02, 1.548, 529, -320, 200, {486}), 6203},
         {"tension beyond the steel", beam(-4000, 35, 1.1, 500, 350, 700, {1473, 402}), 6300},
     };
@@ -174,8 +175,8 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
             fedisableexcept(FE_ALL_EXCEPT);
             std::fesetround(FE_TONEAREST);
             ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->letter, 'M');
-            EXPECT_EQ(result.error->number, c.number) << result.error->message;
+            EXPECT_EQ(result.error->letter(), 'M');
+            EXPECT_EQ(result.error->number(), c.number) << result.error->message;
             EXPECT_EQ(round_after, round_before);
             EXPECT_EQ(traps_after, traps_before);
             EXPECT_EQ(flags_after, 0);
@@ -216,7 +217,7 @@ TEST(library_cancel, hands_back_the_start_of_the_whole_result) {
         const std::vector<std::uint64_t> bits = bits_of(result, error);
         if (result.cancelled) {
             ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->number, 0);
+            EXPECT_EQ(result.error->code, mphi::error_code::cancelled);
             EXPECT_EQ(result.error->message, "the analysis was cancelled");
             EXPECT_LE(bits.size(), whole.size());
             EXPECT_TRUE(std::equal(bits.begin(), bits.end(), whole.begin()));
@@ -258,19 +259,48 @@ TEST(library_cancel, stops_a_long_search_within_an_evaluation) {
     EXPECT_LT(returned - cancelled, std::chrono::milliseconds(100));
 }
 
+// The bytes of a file read in memory give what the file read through its handle gives: the
+// same section to the bit, or the same error.
+TEST(read_input_bytes, reads_every_golden_input_as_its_file_is_read) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const fs::path& dir : golden_cases()) {
+        SCOPED_TRACE(dir.filename().string());
+        const std::string path = (dir / "input_2.txt").string();
+        const mphi::input_reading from_file = mphi::read_input(path);
+        const mphi::input_reading from_bytes = mphi::read_input_bytes(recorded(path), path);
+        ASSERT_EQ(from_file.error.has_value(), from_bytes.error.has_value());
+        if (from_file.error) {
+            EXPECT_EQ(mphi::report_text(*from_bytes.error), mphi::report_text(*from_file.error));
+            continue;
+        }
+        const mphi::section_input& a = *from_file.section;
+        const mphi::section_input& b = *from_bytes.section;
+        for (auto field : {&mphi::section_input::axial_load, &mphi::section_input::fc,
+                           &mphi::section_input::confinement, &mphi::section_input::fy,
+                           &mphi::section_input::width, &mphi::section_input::height,
+                           &mphi::section_input::cover_bottom, &mphi::section_input::cover_top,
+                           &mphi::section_input::cover_side}) {
+            EXPECT_EQ(bits(a.*field), bits(b.*field));
+        }
+        ASSERT_EQ(a.bar_areas.size(), b.bar_areas.size());
+        for (std::size_t i = 0; i < a.bar_areas.size(); ++i) EXPECT_EQ(bits(a.bar_areas[i]), bits(b.bar_areas[i]));
+        EXPECT_EQ(a.bar_row_count_problem, b.bar_row_count_problem);
+    }
+}
+
 // A file that cannot be read is an error of the reading, named as the program names it.
 TEST(read_input, names_a_file_it_cannot_open) {
     const std::string missing = (fs::temp_directory_path() / "mphi-no-such-folder" / "input_2.txt").string();
     const mphi::input_reading nothing = mphi::read_input(missing);
     ASSERT_TRUE(nothing.error);
-    EXPECT_EQ(nothing.error->letter, 'F');
-    EXPECT_EQ(nothing.error->number, 6416);
+    EXPECT_EQ(nothing.error->letter(), 'F');
+    EXPECT_EQ(nothing.error->number(), 6416);
     EXPECT_EQ(nothing.error->operation, "OPEN");
     EXPECT_EQ(nothing.error->file_name, missing);
 
     const mphi::input_reading folder = mphi::read_input(fs::temp_directory_path().string());
     ASSERT_TRUE(folder.error);
-    EXPECT_EQ(folder.error->number, 6414);
+    EXPECT_EQ(folder.error->number(), 6414);
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 // recursion, a key given twice refused by name, values quoted by a short excerpt, and the
 // interface's refusals built from them; a sweep cancelled part-way answers with the loads
 // done before the cancel.
-#include "web/server/json_body.hpp"
+#include "server/json_body.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 
-#include "web/server/json_interface.hpp"
+#include "server/json_interface.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // program's bytes and report; the input file it writes reads back to the same bits; each
 // body it cannot take is refused naming the field; a sweep is each load's analysis; no
 // more analyses run at once than there are slots.
-#include "web/server/json_interface.hpp"
+#include "server/json_interface.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "fileio/result_files.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/result_files.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(json_interface, the_example_gives_the_shipped_input_file_and_its_points) {
     EXPECT_EQ(reply.body["cracking_kind"], "found");
     EXPECT_EQ(reply.body["cracking"]["moment"].get<double>(), result.cracking->point.moment);
     EXPECT_EQ(reply.body["yield"]["curvature"].get<double>(), result.yield->point.curvature);
-    EXPECT_EQ(reply.body["yield"]["governs"], "bottom_bars_yield");
+    EXPECT_EQ(reply.body["yield"]["governs"], "steel");
     EXPECT_EQ(reply.body["output_records"].get<std::vector<double>>(), mphi::output_records(result));
     EXPECT_TRUE(reply.body["warnings"].empty());
 }

@@ -1,4 +1,4 @@
-#include "web/server/analysis_slots.hpp"
+#include "server/analysis_slots.hpp"
 
 #include <algorithm>
 #include <chrono>

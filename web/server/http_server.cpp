@@ -1,6 +1,6 @@
-#include "web/server/http_server.hpp"
+#include "server/http_server.hpp"
 
-#include "web/server/analysis_slots.hpp"
+#include "server/analysis_slots.hpp"
 
 #include <algorithm>
 #include <atomic>

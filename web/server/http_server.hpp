@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/server/json_interface.hpp"
+#include "server/json_interface.hpp"
 
 namespace mphi::web {
 

@@ -1,4 +1,4 @@
-#include "web/server/json_body.hpp"
+#include "server/json_body.hpp"
 
 #include <utility>
 #include <vector>

@@ -11,9 +11,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include "web/server/http_server.hpp"
-#include "web/server/json_interface.hpp"
-#include "web/server/page_files.hpp"
+#include "server/http_server.hpp"
+#include "server/json_interface.hpp"
+#include "server/page_files.hpp"
 
 namespace {
 
