@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -207,9 +208,23 @@ private:
         deadline_timer_.async_wait([self = shared_from_this(), work = work_](error_code ec) {
             if (!ec) work->stop(stop_reason::deadline);
         });
+        try {
+            start_thread(std::move(analyses));
+        } catch (const std::system_error&) {
+            // No thread to be had: the request is refused, the server goes on.
+            {
+                std::lock_guard lock(server_.work_mutex);
+                server_.running.erase(work_);
+            }
+            analyses_done({503, "application/json",
+                           problem_body("no thread can be started for the analyses: try again shortly"), false});
+            return;
+        }
         arm_probe();
         watch();
+    }
 
+    void start_thread(std::function<http_answer(const analyse_function&)> analyses) {
         std::thread([self = shared_from_this(), &server = server_, work = work_, analyses = std::move(analyses),
                      analyse = server_.analyse_for(work_)]() mutable {
             http_answer answer;

@@ -1,7 +1,7 @@
 // mphi-serve against hostile and starved clients, on 127.0.0.1 only: bodies over 64 KiB in
 // any framing, deep nesting and repeated keys, pipelined and half-closed requests, 64 slow
-// and 500 idle connections, slow sweeps, clients that leave mid-sweep. The server runs with
-// a 2 s deadline for analyses; its read timeout is 5 s. Bounded: each case has its own
+// and 500 idle connections, 70 slow sweeps at once, clients that leave mid-sweep. The
+// server runs with a 2 s deadline for analyses; its read timeout is 5 s. Bounded: each case has its own
 // timeout (at most 40 s; 90 s for a sanitized build), the whole file under 150 s (300 s).
 // Usage: node hostile.test.mjs, with MPHI_SERVE and MPHI_SOURCE.
 import { test, before, after } from 'node:test';
@@ -229,9 +229,9 @@ test(`64 slow clients and 500 idle connections: the page within 2 s, all of them
   await page_answered_in_time();
 });
 
-test(`slow sweeps: the page within 2 s, each sweep answered 200 after the ${deadline_s} s deadline with the loads it did`, { timeout: case_timeout }, async () => {
+test(`slow sweeps: the page within 2 s, each sweep answered 200 after the ${deadline_s} s deadline with the loads it did, those beyond 64 at once 503`, { timeout: case_timeout }, async () => {
   const started = Date.now();
-  const sweeps = Array.from({ length: 32 }, () => exchange(post('/api/sweep', slow_sweep), { timeout: case_timeout }).then((r) => ({ ...r.answers[0], took: Date.now() - started })));
+  const sweeps = Array.from({ length: 70 }, () => exchange(post('/api/sweep', slow_sweep), { timeout: case_timeout }).then((r) => ({ ...r.answers[0], took: Date.now() - started })));
   await sleep(300);
   for (let i = 0; i < 4; i++) {
     const took = await page_answered_in_time();
@@ -241,7 +241,11 @@ test(`slow sweeps: the page within 2 s, each sweep answered 200 after the ${dead
     await sleep(200);
   }
   let done = 0;
-  for (const answer of await Promise.all(sweeps)) {
+  const answers = await Promise.all(sweeps);
+  const refused = answers.filter((a) => a.status === 503);
+  assert.equal(refused.length, 70 - 64);
+  for (const answer of refused) assert.match(JSON.parse(answer.text).message, /^64 requests are analysing or waiting for a core: try again shortly$/);
+  for (const answer of answers.filter((a) => a.status !== 503)) {
     assert.equal(answer.status, 200, answer.text.slice(0, 200));
     const body = JSON.parse(answer.text);
     assert.equal(body.rows.length, body.error.loads_done);
@@ -252,7 +256,7 @@ test(`slow sweeps: the page within 2 s, each sweep answered 200 after the ${dead
     assert.ok(answer.took < (deadline_s + (sanitized ? 6 : 1.5)) * 1000, `a sweep answered after ${answer.took} ms`);
     done += body.rows.length;
   }
-  console.log(`32 sweeps of 200 slow loads: ${done} loads analysed before the deadline`);
+  console.log(`64 sweeps of 200 slow loads: ${done} loads analysed before the deadline`);
 });
 
 test('clients that leave mid-sweep: their analyses stop within a second', { timeout: case_timeout }, async () => {
