@@ -20,6 +20,9 @@
 #include <mphi/input_file.hpp>
 #include <mphi/result_files.hpp>
 
+// The material settings, the confinement and the derived quantities (materials_bindings.cpp).
+void bind_materials(pybind11::module_& m);
+
 namespace py = pybind11;
 
 namespace {
@@ -32,7 +35,8 @@ std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::nam
 // Python see a signal (Ctrl-C) and to report the count done to `progress`.
 std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
                                          const std::vector<double>& axial_loads, int threads,
-                                         const py::object& progress) {
+                                         const py::object& progress,
+                                         const mphi::material_settings& materials) {
     const std::size_t n = axial_loads.size();
     std::vector<mphi::analysis_result> results(n);
     if (n == 0) return results;
@@ -52,7 +56,9 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
             try {
                 mphi::section_input loaded = section;
                 loaded.axial_load = axial_loads[i];
-                results[i] = mphi::analyse(loaded);
+                mphi::analysis_options options;
+                options.materials = materials;
+                results[i] = mphi::analyse(loaded, options);
             } catch (...) {  // no memory: the sweep stops and says so
                 const std::lock_guard lock(mutex);
                 if (!worker_failure) worker_failure = std::current_exception();
@@ -100,6 +106,7 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
 
 PYBIND11_MODULE(_mphi, m) {
     m.doc() = "The mphi library interface; use the module mphi.";
+    bind_materials(m);  // first: the sweep's default settings are one of its records
 
     py::class_<mphi::section_input>(m, "section_input")
         .def(py::init<>())
@@ -184,8 +191,8 @@ PYBIND11_MODULE(_mphi, m) {
           "One analysis of the section under its axial_load (kN).");
     m.def("read_input", [](const std::string& path) {
               mphi::input_reading reading = mphi::read_input(path);
-              return py::make_tuple(reading.section, reading.error);
-          }, py::arg("path"), "(section_input or None, analysis_error or None)");
+              return py::make_tuple(reading.section, reading.error, reading.notes);
+          }, py::arg("path"), "(section_input or None, analysis_error or None, notes)");
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
               for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);
@@ -199,7 +206,7 @@ PYBIND11_MODULE(_mphi, m) {
     m.def("squash_load", &mphi::squash_load, py::arg("section"));
     m.def("tension_capacity", &mphi::tension_capacity, py::arg("section"));
     m.def("sweep", &sweep, py::arg("section"), py::arg("axial_loads"), py::arg("threads"),
-          py::arg("progress") = py::none(),
+          py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
 }

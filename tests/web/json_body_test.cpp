@@ -144,7 +144,9 @@ TEST(json_body, a_sweep_cancelled_part_way_answers_with_the_loads_done_before) {
     int analysed = 0;
     const mphi::web::analyse_function analyse = [&](const mphi::section_input& section) {
         if (++analysed > 3) cancel = true;
-        mphi::analysis_result result = mphi::analyse(section, {&cancel});
+        mphi::analysis_options options;
+        options.cancel = &cancel;
+        mphi::analysis_result result = mphi::analyse(section, options);
         if (result.cancelled) result.error->message = "the deadline stopped it";
         return result;
     };

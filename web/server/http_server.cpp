@@ -94,7 +94,7 @@ struct http_server::state {
 
     void accept();
     std::string stop_message(stop_reason why) const;
-    analyse_function analyse_for(std::shared_ptr<analysis_work> work);
+    limited_analyses analyses_for(std::shared_ptr<analysis_work> work);
 };
 
 namespace {
@@ -196,7 +196,7 @@ private:
         start_analyses(std::move(routed.analyses));
     }
 
-    void start_analyses(std::function<http_answer(const analyse_function&)> analyses) {
+    void start_analyses(analysis_job analyses) {
         ++server_.analysis_requests;
         work_ = std::make_shared<analysis_work>();
         {
@@ -224,9 +224,9 @@ private:
         watch();
     }
 
-    void start_thread(std::function<http_answer(const analyse_function&)> analyses) {
+    void start_thread(analysis_job analyses) {
         std::thread([self = shared_from_this(), &server = server_, work = work_, analyses = std::move(analyses),
-                     analyse = server_.analyse_for(work_)]() mutable {
+                     analyse = server_.analyses_for(work_)]() mutable {
             http_answer answer;
             try {
                 answer = analyses(analyse);
@@ -411,9 +411,12 @@ std::string http_server::state::stop_message(stop_reason why) const {
     return "the analysis was cancelled";
 }
 
-analyse_function http_server::state::analyse_for(std::shared_ptr<analysis_work> work) {
-    return [this, work](const section_input& section) {
-        const analysis_options options{&work->cancel};
+limited_analyses http_server::state::analyses_for(std::shared_ptr<analysis_work> work) {
+    // Both share the cores; a cancelled analysis says why the request stopped it.
+    auto with = [this, work](const section_input& section, const material_settings& materials) {
+        analysis_options options;
+        options.cancel = &work->cancel;
+        options.materials = materials;
         analysis_result result;
         if (slots.acquire(work->cancel)) {
             const held_slot held{slots};
@@ -424,6 +427,7 @@ analyse_function http_server::state::analyse_for(std::shared_ptr<analysis_work> 
         if (result.cancelled && result.error) result.error->message = stop_message(work->reason);
         return result;
     };
+    return {[with](const section_input& section) { return with(section, material_settings{}); }, with};
 }
 
 void http_server::state::accept() {

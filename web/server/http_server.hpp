@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "server/json_interface.hpp"
+#include "server/materials_interface.hpp"
 
 namespace mphi::web {
 
@@ -55,11 +56,12 @@ struct http_request {
 };
 
 // What a request asks for: an answer at once (the page, a check, a refusal) or analyses,
-// run on a thread of their own with the analyse function given, which waits for a core
-// and honours the request's deadline and client.
+// run on a thread of their own with the analyse functions given, which wait for a core
+// and honour the request's deadline and client.
+using analysis_job = std::function<http_answer(const limited_analyses& analyses)>;
 struct routed_request {
     std::optional<http_answer> answer;
-    std::function<http_answer(const analyse_function& analyse)> analyses;
+    analysis_job analyses;
 };
 using request_router = std::function<routed_request(http_request& request)>;
 

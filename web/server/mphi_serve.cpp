@@ -13,6 +13,7 @@
 
 #include "server/http_server.hpp"
 #include "server/json_interface.hpp"
+#include "server/materials_interface.hpp"
 #include "server/page_files.hpp"
 
 namespace {
@@ -58,16 +59,24 @@ mphi::web::routed_request route(mphi::web::http_request& request) {
     // The page has no icon; a browser asks for one all the same.
     if (request.path == "/favicon.ico" && get) return {http_answer{204, "", "", false}, {}};
     const bool post = request.method == "POST";
-    if (request.path == "/api/check") {
+    // Answered at once: no analysis.
+    using immediate_handler = mphi::web::reply (*)(const std::string&);
+    for (const auto& [path, handler] : {std::pair<std::string_view, immediate_handler>{"/api/check", mphi::web::check_request},
+                                        {"/api/confinement", mphi::web::confinement_request},
+                                        {"/api/derived", mphi::web::derived_request}}) {
+        if (request.path != path) continue;
         if (!post) return {problem(405, "only POST is served here"), {}};
-        return {mphi::web::json_answer(mphi::web::check_request(request.body)), {}};
+        return {mphi::web::json_answer(handler(request.body)), {}};
     }
-    if (request.path == "/api/analyse" || request.path == "/api/sweep") {
+    // Analyses: on a thread of their own, waiting for a core.
+    using analysis_handler = mphi::web::reply (*)(const std::string&, const mphi::web::limited_analyses&);
+    for (const auto& [path, handler] : {std::pair<std::string_view, analysis_handler>{"/api/analyse", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::analyse_request(body, a.plain); }},
+                                        {"/api/sweep", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::sweep_request(body, a.plain); }},
+                                        {"/api/analyse_materials", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::analyse_materials_request(body, a.with_materials); }}}) {
+        if (request.path != path) continue;
         if (!post) return {problem(405, "only POST is served here"), {}};
-        const bool sweep = request.path == "/api/sweep";
-        return {std::nullopt, [body = std::move(request.body), sweep](const mphi::web::analyse_function& analyse) {
-                    return mphi::web::json_answer(sweep ? mphi::web::sweep_request(body, analyse)
-                                                        : mphi::web::analyse_request(body, analyse));
+        return {std::nullopt, [body = std::move(request.body), handler](const mphi::web::limited_analyses& analyses) {
+                    return mphi::web::json_answer(handler(body, analyses));
                 }};
     }
     return {problem(404, "no such path"), {}};

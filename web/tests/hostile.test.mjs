@@ -148,6 +148,9 @@ test('deep nesting is refused with 400 (413 beyond 64 KiB) and the server serves
     [Buffer.concat([Buffer.from(chunked_head('/api/analyse')), chunk(Buffer.from(deep(100_000))), Buffer.from('0\r\n\r\n')]), 413, null, 'the body is larger than 64 KiB'],
     [post('/api/analyse', `{"fc": 35, "fc": 35}`), 400, 'fc', 'fc: given more than once'],
     [post('/api/sweep', `{"section": {"width": 1, "width": 2}, "loads": [0]}`), 400, 'width', 'width: given more than once'],
+    [post('/api/derived', `{"section": ${'['.repeat(30_000)}${']'.repeat(30_000)}}`), 400, null, 'the body nests deeper than 20 levels'],
+    [post('/api/analyse_materials', `{"section": {}, "materials": {"tension": true, "tension": false}}`), 400, 'tension', 'tension: given more than once'],
+    [post('/api/confinement', `{"hoops": {"spacing": 100, "spacing": 50}}`), 400, 'spacing', 'spacing: given more than once'],
   ];
   for (const [bytes, status, field, message] of cases) {
     const { answers } = await exchange(bytes);
