@@ -57,12 +57,20 @@ std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
     return phi;
 }
 
+strain_profile profile_through_top_and_bottom_row(double top_strain, double bottom_row_strain,
+                                                  const section_geometry& g) {
+    const double d = g.depth_bottom_row;
+    const double curvature = checked(checked(top_strain - bottom_row_strain) / d);
+    const double ref_strain =
+        checked(checked(checked(d - checked(g.height / 2)) * curvature) + bottom_row_strain);
+    return {ref_strain, curvature};
+}
+
 load_classification classify_load(double axial_load, const section_model& model,
                                   state_tables& tables) {
     const section_geometry& g = model.geometry;
     const double b = g.width;
     const double h = g.height;
-    const double d = g.depth_bottom_row;
     const double fc = model.concrete.strength;
     const double eps_c0 = model.concrete.peak_strain;
     const double eps_y = model.steel.yield_strain;
@@ -77,14 +85,13 @@ load_classification classify_load(double axial_load, const section_model& model,
     auto ratio_of = [&](double force) { return checked(force / checked(checked(b * h) * fc)); };
 
     // Balanced profile: top face at the peak strain, bottom bar row at tensile yield.
-    double curvature = checked(checked(eps_c0 + eps_y) / d);
-    double ref_strain = checked(checked(checked(d - checked(h / 2)) * curvature) - eps_y);
-    c.balanced_force = force_at(ref_strain, curvature);
+    const strain_profile balanced = profile_through_top_and_bottom_row(eps_c0, -eps_y, g);
+    c.balanced_force = force_at(balanced.ref_strain, balanced.curvature);
     c.balanced_ratio = ratio_of(c.balanced_force);
 
     // Crack-limit profile: top face at the peak strain, bottom face at the cracking strain.
-    curvature = checked(checked(eps_c0 - eps_cr) / h);
-    ref_strain = checked(checked(checked(h / 2) * curvature) + eps_cr);
+    const double curvature = checked(checked(eps_c0 - eps_cr) / h);
+    const double ref_strain = checked(checked(checked(h / 2) * curvature) + eps_cr);
     c.crack_limit_force = force_at(ref_strain, curvature);
     c.cracking_ratio = ratio_of(c.crack_limit_force);
     c.load_ratio = ratio_of(axial_load);

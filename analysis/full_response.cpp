@@ -172,8 +172,7 @@ void run_full(const section_input& section, const full_response_settings& settin
     }
     model_setup& s = outcome.setup;
     s.model.cancel = settings.cancel;
-    run_analysis_sequence(s.axial_load, s.model, s.tables, first);
-    first.cancelled = first_fault() == fault_kind::cancelled;
+    run_first_yield_analysis(section, s, first);
 
     const std::vector<int> rows = listed_bar_rows(std::max<std::size_t>(section.bar_areas.size(), 2));
     for (const section_state& c : first.curve) {

@@ -35,7 +35,7 @@ std::optional<std::string> hardening_setting(program_options& o, std::string_vie
     return store_number(o.hardening_given.*field, value);
 }
 
-const std::array<option_entry, 11> option_table{{
+const std::array<option_entry, 12> option_table{{
     {"help", "", "list the options and end", false,
      [](program_options& o, std::string_view) -> std::optional<std::string> {
          o.help = true;
@@ -47,6 +47,15 @@ const std::array<option_entry, 11> option_table{{
      true,
      [](program_options& o, std::string_view) -> std::optional<std::string> {
          o.check = true;
+         return std::nullopt;
+     }},
+    {"interaction", "",
+     "also write interaction.csv: the section's first-yield interaction diagram for both "
+     "directions of bending (41 loads from the tension to the compression capacity, and the "
+     "labelled points), one row a point; output.txt and mom_curv.txt are as without it",
+     false,
+     [](program_options& o, std::string_view) -> std::optional<std::string> {
+         o.interaction = true;
          return std::nullopt;
      }},
     {"full", "",

@@ -24,6 +24,7 @@ namespace mphi {
 struct program_options {
     bool help = false;   // --help: list the options and end
     bool check = false;  // --check: read and check input_2.txt, analyse nothing
+    bool interaction = false;  // --interaction: also write interaction.csv
     // --full: the response beyond first yield, with its settings (--spalling-strain ...,
     // app/full_response_options.hpp); their values are judged once the input is read.
     bool full = false;

@@ -25,6 +25,8 @@ void bind_materials(pybind11::module_& m);
 
 namespace py = pybind11;
 
+void bind_many_analyses(py::module_& m);  // many_analyses.cpp
+void bind_interaction(py::module_& m);    // interaction_bindings.cpp
 // The response beyond first yield (full_response_binding.cpp).
 void bind_full_response(py::module_& m);
 
@@ -212,5 +214,7 @@ PYBIND11_MODULE(_mphi, m) {
           py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    bind_many_analyses(m);
+    bind_interaction(m);
     bind_full_response(m);
 }

@@ -1,5 +1,5 @@
-"""sweep(..., full=True): every load's response to its ultimate point, on threads of its own
-(the library call holds no GIL)."""
+"""sweep(..., full=True): the plain sweep's arrays, and every load's response to its ultimate
+point beside them, on threads of their own (the library call holds no GIL)."""
 
 import concurrent.futures
 import math
@@ -7,26 +7,17 @@ import math
 import numpy as np
 
 from . import _mphi
-from .core import AnalysisError, Result
 from .full import FullResponse, _full_outcome, _material_settings, _settings_by_name
 
 __all__ = ["full_sweep"]
 
 
-def _first_yield_of(outcome):
-    """What the plain sweep holds for the load: the first-yield Result, or the error."""
-    if isinstance(outcome, FullResponse):
-        return outcome.first_yield
-    if isinstance(outcome, AnalysisError) and isinstance(outcome.partial, Result) \
-            and outcome.partial.complete:
-        return outcome.partial
-    return outcome
-
-
-def full_sweep(section, loads, threads, settings, materials=None):
-    from .sweeping import Sweep
+def full_sweep(section, axial_loads, threads, settings, materials=None):
+    from .sweeping import _loads, _threads, sweep
     options = _settings_by_name(settings)
-
+    loads = [float(v) for v in _loads(axial_loads)]
+    threads = _threads(threads)
+    result = sweep(section, loads, threads, materials)
     material_settings = _material_settings(materials)
 
     def one(load):
@@ -35,7 +26,6 @@ def full_sweep(section, loads, threads, settings, materials=None):
     with concurrent.futures.ThreadPoolExecutor(max_workers=threads) as pool:
         raws = list(pool.map(one, loads))
     outcomes = [_full_outcome(raw, section, load, materials) for raw, load in zip(raws, loads)]
-    result = Sweep(section, loads, [_first_yield_of(o) for o in outcomes])
     n = len(outcomes)
     result.nominal_moment = np.full(n, math.nan)
     result.ultimate_curvature = np.full(n, math.nan)
