@@ -25,6 +25,9 @@ void bind_materials(pybind11::module_& m);
 
 namespace py = pybind11;
 
+void bind_many_analyses(py::module_& m);  // many_analyses.cpp
+void bind_interaction(py::module_& m);    // interaction_bindings.cpp
+
 namespace {
 
 std::string kind_name(mphi::cracking_kind kind) { return std::string(mphi::name_of(kind)); }
@@ -191,8 +194,8 @@ PYBIND11_MODULE(_mphi, m) {
           "One analysis of the section under its axial_load (kN).");
     m.def("read_input", [](const std::string& path) {
               mphi::input_reading reading = mphi::read_input(path);
-              return py::make_tuple(reading.section, reading.error);
-          }, py::arg("path"), "(section_input or None, analysis_error or None)");
+              return py::make_tuple(reading.section, reading.error, reading.notes);
+          }, py::arg("path"), "(section_input or None, analysis_error or None, notes)");
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
               for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);
@@ -209,4 +212,6 @@ PYBIND11_MODULE(_mphi, m) {
           py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    bind_many_analyses(m);
+    bind_interaction(m);
 }

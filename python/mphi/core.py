@@ -143,6 +143,18 @@ class Section:
         raw.bar_row_count_problem = self._row_count_problem
         return raw
 
+    def turned(self):
+        """The section upside down: the top and bottom covers exchanged, the bar rows listed
+        in the reverse order. Its positive moments are this section's hogging moments.
+        Turning twice gives this section back; the turned section is the mirror image up to
+        the bottom cover, which the analysis holds in single precision (so a cover such as
+        37.3 mm places its row 7.6e-7 mm differently in the two orientations)."""
+        raw = _mphi.turned(self._input(0.0))
+        up = Section(raw.width, raw.height, raw.fc, raw.fy, raw.cover_bottom, raw.cover_top,
+                     raw.cover_side, list(raw.bar_areas), raw.confinement)
+        object.__setattr__(up, "_row_count_problem", self._row_count_problem)
+        return up
+
     @property
     def bar_rows(self):
         """(area mm², depth below the top face mm) of each row as the analysis places it,
@@ -355,13 +367,18 @@ def analyse(section, axial_load, materials=None):
     return outcome
 
 
-def read_input(path):
+def read_input(path, with_notes=False):
     """(section, axial_load) read from an input file as the program reads input_2.txt, or
-    InputError."""
+    InputError. With with_notes, (section, axial_load, notes): notes is the list of what
+    the reading took other than the file seems to say, one sentence each naming the record
+    ("record 3: `1,1` read as 1 — the decimal separator is the point", "records 12–13
+    missing: bar areas taken as 0", "the file gave no numbers: ... fc is 0 ...")."""
     path = os.fspath(path)
-    raw, error = _mphi.read_input(path)
+    raw, error, notes = _mphi.read_input(path)
     if error is not None:
         raise InputError(error)
+    if with_notes:
+        return Section._of_input(raw, path), raw.axial_load, list(notes)
     return Section._of_input(raw, path), raw.axial_load
 
 
