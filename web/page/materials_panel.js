@@ -142,7 +142,20 @@ function draw_hoops(drawing, X, Y, section, depths) {
   }
 }
 
+// The print summary names the settings of the run in place of the defaults above them.
+function show_print_settings() {
+  const item = $('#print-settings');
+  const materials = material_settings();
+  item.hidden = !materials;
+  if (!materials) return;
+  const names = { steel_modulus: 'Es', concrete_modulus: 'Ec', tensile_strength: 'ft', peak_strain: 'εc0' };
+  const given = Object.entries(materials).filter(([key]) => key !== 'tension').map(([key, value]) => `${names[key]} = ${value}`);
+  if (materials.tension === false) given.push('no tension in the concrete (no cracking point)');
+  item.textContent = `Material settings of this run, in place of the values above: ${given.join(', ')}.`;
+}
+
 async function show_derived(reply, section) {
+  show_print_settings();
   let derived = reply.derived;
   const from_hoops = materials_state.hoops_k !== null && section.confinement === materials_state.hoops_k;
   if (!derived) {

@@ -93,3 +93,13 @@ test('a run with settings is the library\'s analysis with them, with the derived
   assert.equal(yield_moment, `${records[2]} kN·m`);
   assert.ok(await page.$('#derived-table tr[data-derived="no_tension"]'));
 });
+
+test('the print summary names the settings of the run', async () => {
+  await open_page();
+  await page.fill('#setting-concrete_modulus', '30000');
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/analyse_materials'));
+  await page.click('#run');
+  await answered;
+  await page.waitForFunction(() => !document.querySelector('#print-settings').hidden);
+  assert.match(await page.$eval('#print-settings', (li) => li.textContent), /Ec = 30000/);
+});
