@@ -21,6 +21,10 @@ struct text_file {
     std::string name;  // as passed at opening, without leading and trailing blanks
     int handle = -1;
     file_access access = file_access::read_write;
+    // Why a file opened for reading only could not be opened for writing (an errno value,
+    // 0 when it was): the cause of a later refused write, which then meets a descriptor
+    // that was never open for writing.
+    int write_refusal = 0;
     // Not a regular file (a pipe, a terminal, a device): read to its end, as it has no length.
     bool stream = false;
     std::int64_t read_position = 0;  // offset of the next byte not yet consumed
@@ -86,10 +90,13 @@ read_result read_next_value(text_file& file);
 // file that never receives one keeps it. A regular file that is no link and has one name,
 // and that the run may write, receives the records in a partial file beside it
 // ("." name ".partial"), renamed into place at closing: until then, whatever stops the
-// run, it keeps its earlier content. Any other file (a link, a device, a pipe, or where
+// run, it keeps its earlier content, and so it does after a run whose writes failed before
+// one whole record reached the partial file (a full disk, a file-size limit below one
+// record), whose partial file is then removed. Any other file (a link, a device, a pipe, or where
 // no partial file can be made) is cut at its first record and written directly. A write
 // that fails part-way cuts a regular file back to its last complete record; the run then
-// ends with a WRITE report.
+// ends with a WRITE report. A file opened for reading only reports why it could not be
+// opened for writing (a read-only file system, access refused).
 void write_number_record(text_file& file, std::span<const double> values);
 void write_number_record(text_file& file, double first);
 void write_number_record(text_file& file, double first, double second);
