@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numerics/float_faults.hpp"
+
 namespace mphi {
 namespace {
 
@@ -90,6 +92,9 @@ input_reading read_section_input(text_file& input) {
 }
 
 input_reading read_input(const std::string& path) {
+    // A number beyond the double range raises overflow as it is converted; the caller's
+    // floating-point environment stays as it was.
+    const analysis_scope scope;
     // Read as the program reads its input, through a file of its own that no other
     // reading shares; it is neither created nor written.
     text_file file;

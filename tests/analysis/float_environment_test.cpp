@@ -1,0 +1,175 @@
+// Every public function of the library, fed a section beyond the double range or holding
+// NaN or an infinity, works in its own floating-point environment: the caller's rounding,
+// traps and flags are the same afterwards (no flag raised, no trap taken, even with the
+// caller's traps on), and the value is the one computed in the default environment.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/mphi.hpp"
+#include "fileio/result_files.hpp"
+#include "support/program_run.hpp"
+
+namespace {
+
+constexpr double huge = 1e300;
+constexpr double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+mphi::section_input beam() {
+    mphi::section_input s;
+    s.axial_load = 50;
+    s.fc = 35;
+    s.confinement = 1.1;
+    s.fy = 500;
+    s.width = 350;
+    s.height = 700;
+    s.cover_bottom = 50;
+    s.cover_top = 50;
+    s.cover_side = 40;
+    s.bar_areas = {1473, 402};
+    return s;
+}
+
+struct hostile_section {
+    const char* what;
+    mphi::section_input section;
+};
+
+std::vector<hostile_section> hostile_sections() {
+    std::vector<hostile_section> cases;
+    auto with = [&](const char* what, auto change) {
+        mphi::section_input s = beam();
+        change(s);
+        cases.push_back({what, s});
+    };
+    with("areas and strength overflowing", [](auto& s) { s.width = huge; s.height = huge; s.fy = huge; s.bar_areas = {huge, huge}; });
+    with("NaN everywhere", [&](auto& s) {
+        s.axial_load = s.fc = s.confinement = s.fy = s.width = s.height = nan;
+        s.cover_bottom = s.cover_top = s.cover_side = nan;
+        s.bar_areas = {nan, nan, nan};
+    });
+    with("infinite width and zero height", [](auto& s) { s.width = inf; s.height = 0; s.cover_side = -inf; });
+    with("infinite load and strength", [](auto& s) { s.axial_load = -inf; s.fc = inf; s.fy = inf; });
+    with("one infinite row", [](auto& s) { s.bar_areas = {inf}; s.cover_bottom = huge; s.cover_top = -huge; });
+    return cases;
+}
+
+// What a call gives, as bits, so that NaN compares equal to itself.
+std::vector<std::uint64_t> bits(const std::vector<double>& values) {
+    std::vector<std::uint64_t> out;
+    for (double v : values) out.push_back(std::bit_cast<std::uint64_t>(v));
+    return out;
+}
+
+struct public_function {
+    const char* name;
+    // The values (and texts, as their lengths and bytes) the call gives for the section.
+    std::function<std::vector<double>(const mphi::section_input&)> call;
+};
+
+std::vector<double> text_values(const std::string& text) {
+    return std::vector<double>(text.begin(), text.end());
+}
+
+const public_function public_functions[] = {
+    {"squash_load", [](const auto& s) { return std::vector{mphi::squash_load(s)}; }},
+    {"tension_capacity", [](const auto& s) { return std::vector{mphi::tension_capacity(s)}; }},
+    {"check_section", [](const auto& s) {
+         std::string all;
+         for (const auto& w : mphi::check_section(s)) all += w.field + ": " + w.message + "\n";
+         return text_values(all);
+     }},
+    {"placed_bar_rows", [](const auto& s) {
+         std::vector<double> values;
+         for (const auto& row : mphi::placed_bar_rows(s)) {
+             values.push_back(row.area);
+             values.push_back(row.depth);
+         }
+         return values;
+     }},
+    {"analyse", [](const auto& s) {
+         const mphi::analysis_result r = mphi::analyse(s);
+         std::vector<double> values = mphi::output_records(r);
+         for (const auto& record : mphi::curve_records(r)) values.insert(values.end(), record.begin(), record.end());
+         return values;
+     }},
+    {"output_text and mom_curv_text", [](const auto& s) {
+         // A result with the section's numbers as its points: the texts of values at the
+         // edges of the double range.
+         mphi::analysis_result r;
+         r.cracking = mphi::cracking_result{mphi::cracking_kind::found, {s.width, s.fy, s.fc}};
+         r.yield = mphi::yield_result{mphi::yield_limit::bottom_bars_yield, {s.height, s.cover_top, 0}};
+         r.curve = {{s.width, s.height, 0}, {s.axial_load, s.cover_side, 0}};
+         return text_values(mphi::output_text(r) + mphi::mom_curv_text(r));
+     }},
+};
+
+TEST(public_functions, keep_the_callers_floating_point_environment) {
+    for (const public_function& f : public_functions) {
+        for (const hostile_section& c : hostile_sections()) {
+            const std::vector<std::uint64_t> in_default_environment = bits(f.call(c.section));
+            for (bool traps : {false, true}) {
+                SCOPED_TRACE(std::string(f.name) + ", " + c.what +
+                             (traps ? ", caller's traps on" : ", traps off"));
+                std::feclearexcept(FE_ALL_EXCEPT);
+                std::fesetround(FE_UPWARD);
+                if (traps) feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+                const int traps_before = fegetexcept();
+                const std::vector<std::uint64_t> got = bits(f.call(c.section));
+                const int round_after = std::fegetround();
+                const int traps_after = fegetexcept();
+                const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);
+                fedisableexcept(FE_ALL_EXCEPT);
+                std::fesetround(FE_TONEAREST);
+                EXPECT_EQ(round_after, FE_UPWARD);
+                EXPECT_EQ(traps_after, traps_before);
+                EXPECT_EQ(flags_after, 0);
+                EXPECT_EQ(got, in_default_environment);
+            }
+        }
+    }
+}
+
+// The reading of an input file converts its numbers in the same way: 1e999 (beyond the
+// double range, F6102) and 1e-999 (0) raise overflow and underflow in the conversion.
+TEST(public_functions, read_input_keeps_the_callers_floating_point_environment) {
+    for (const char* number : {"1e999", "1e-999", "0.1", "-4.9e-324"}) {
+        mphi::testing::scratch_directory folder;
+        folder.write("input_2.txt", std::string(number) + "\r\n35\r\n1.1\r\n");
+        const std::string path = (folder.path() / "input_2.txt").string();
+        const mphi::input_reading in_default_environment = mphi::read_input(path);
+        for (bool traps : {false, true}) {
+            SCOPED_TRACE(std::string(number) + (traps ? ", caller's traps on" : ", traps off"));
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::fesetround(FE_DOWNWARD);
+            if (traps) feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+            const int traps_before = fegetexcept();
+            const mphi::input_reading got = mphi::read_input(path);
+            const int round_after = std::fegetround();
+            const int traps_after = fegetexcept();
+            const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);
+            fedisableexcept(FE_ALL_EXCEPT);
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(round_after, FE_DOWNWARD);
+            EXPECT_EQ(traps_after, traps_before);
+            EXPECT_EQ(flags_after, 0);
+            ASSERT_EQ(got.section.has_value(), in_default_environment.section.has_value());
+            if (got.section) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(got.section->axial_load),
+                          std::bit_cast<std::uint64_t>(in_default_environment.section->axial_load));
+            } else {
+                EXPECT_EQ(got.error->number, in_default_environment.error->number);
+            }
+        }
+    }
+}
+
+}  // namespace
