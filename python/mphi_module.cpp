@@ -13,11 +13,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/mphi.hpp"
 #include "fileio/result_files.hpp"
+#include "python/worker_threads.hpp"
 
 namespace py = pybind11;
 
@@ -80,8 +80,8 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
     std::size_t reported = 0;
     {
         const py::gil_scoped_release release;
-        std::vector<std::thread> pool;
-        for (std::size_t t = 0; t < n_threads; ++t) pool.emplace_back(work);
+        // Joined before the lock below is taken, whatever leaves this block.
+        mphi::python::worker_threads pool(n_threads, work);
         std::unique_lock lock(mutex);
         while (done < n && !stop) {
             finished_one.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == n; });
@@ -101,7 +101,7 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
             lock.lock();
         }
         lock.unlock();
-        for (std::thread& thread : pool) thread.join();
+        pool.join();
     }
     if (python_failure) throw std::move(*python_failure);
     if (worker_failure) std::rethrow_exception(worker_failure);

@@ -7,6 +7,7 @@ import sys
 import numpy as np
 
 from . import _mphi
+from ._arguments import count, numbers_of
 from .core import Result, _outcome
 
 __all__ = ["Sweep", "sweep"]
@@ -82,10 +83,12 @@ def sweep(section, axial_loads, threads=None):
     """Analyses section under every axial load (kN) on `threads` C++ threads (all cores
     by default) and returns a Sweep. A failed load does not stop the sweep. Each entry is
     bit for bit what analyse(section, load) gives."""
-    loads = [float(v) for v in np.ravel(np.asarray(axial_loads, dtype=float))]
-    threads = _all_cores() if threads is None else int(threads)
+    loads = numbers_of(axial_loads, "axial_loads")
+    threads = _all_cores() if threads is None else count(threads, "threads")
     if threads < 1:
         raise ValueError("threads must be at least 1")
+    # No more threads than loads are started.
+    threads = min(threads, max(len(loads), 1))
     bar = _progress_bar(len(loads))
     progress = None if bar is None else (lambda done: bar.update(done - bar.n))
     try:
