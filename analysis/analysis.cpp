@@ -1,6 +1,6 @@
 #include "analysis/analysis_sequence.hpp"
 #include "analysis/model_setup.hpp"
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "numerics/float_faults.hpp"
 
 namespace mphi {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "section/section.hpp"
 
 namespace mphi {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "numerics/float_faults.hpp"
 
 namespace mphi {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "section/section.hpp"
 
 namespace mphi {

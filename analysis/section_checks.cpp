@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 #include "numerics/float_faults.hpp"
 
 namespace mphi {

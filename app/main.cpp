@@ -1,9 +1,9 @@
-#include "analysis/mphi.hpp"
-#include "fileio/error_report.hpp"
+#include "mphi/mphi.hpp"
+#include "app/error_report.hpp"
 #include "fileio/input_reading.hpp"
-#include "fileio/interrupts.hpp"
-#include "fileio/result_files.hpp"
-#include "fileio/text_file.hpp"
+#include "app/interrupts.hpp"
+#include "mphi/result_files.hpp"
+#include "app/program_files.hpp"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/mphi.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/mphi.hpp"
 
 namespace {
 

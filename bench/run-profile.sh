@@ -28,7 +28,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 command -v valgrind >/dev/null || { echo "valgrind is needed"; exit 1; }
 [ -x "$build/mphi" ] && [ -x "$build/mphi_census" ] || {
-    echo "build $build/mphi and $build/mphi_census first"; exit 1; }
+    echo "build $build/mphi and $build/mphi_census first (configure with -DMPHI_BUILD_CENSUS=ON)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -1,7 +1,7 @@
 # Writes OUTPUT, a C++ source holding the bytes of each file of FILE_LIST (paths joined by
 # "|"), so that mphi-serve carries its page and runs from any folder. Run with cmake -P.
 set(text "// Generated from web/page by cmake/embed_page.cmake; do not edit.\n")
-string(APPEND text "#include \"web/server/page_files.hpp\"\n\nnamespace mphi::web {\nnamespace {\n")
+string(APPEND text "#include \"server/page_files.hpp\"\n\nnamespace mphi::web {\nnamespace {\n")
 string(REPLACE "|" ";" FILES "${FILE_LIST}")
 set(index 0)
 set(entries "")

@@ -19,31 +19,57 @@ std::string brief(double value) {
     return text;
 }
 
-analysis_error read_error(int number, const text_file& file, std::string message) {
-    return {'F', number, "READ", file.name, std::move(message)};
+analysis_error read_error(int number, std::string_view file_name, std::string message) {
+    return {'F', number, "READ", std::string(file_name), std::move(message)};
 }
+
+class file_values : public value_source {
+public:
+    explicit file_values(text_file& file) : file_(file) {}
+    bool at_end() override { return at_end_of_input(file_); }
+    read_result next_value() override { return read_next_value(file_); }
+    long next_record() const override { return file_.reader.record; }
+
+private:
+    text_file& file_;
+};
+
+// Bytes in memory are read as a regular file of that length is: its end is the end of
+// the bytes, whatever the last record holds.
+class memory_values : public value_source {
+public:
+    explicit memory_values(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+    bool at_end() override { return bytes_.consumed() == size_; }
+    read_result next_value() override { return read_value(bytes_, position_); }
+    long next_record() const override { return position_.record; }
+
+private:
+    memory_bytes bytes_;
+    std::size_t size_;
+    reader_position position_;
+};
 
 }  // namespace
 
-values_reading read_input_values(text_file& input) {
+values_reading read_input_values(value_source& input, std::string_view file_name) {
     values_reading reading;
     input_values& list = reading.input;
     std::size_t position = 0;
-    while (!at_end_of_input(input)) {
+    while (!input.at_end()) {
         double surplus = 0.0;
         double& target = position < input_capacity ? list.values[position] : surplus;
-        const read_result result = read_next_value(input);
+        const read_result result = input.next_value();
         if (result.outcome == read_result::kind::fault) {
-            reading.error = read_error(result.fault_number, input, result.message);
+            reading.error = read_error(result.fault_number, file_name, result.message);
             return reading;
         }
         if (result.outcome == read_result::kind::value) target = result.value;
         if (position < input_capacity) {
             // A read consumes its record through the line end.
-            list.records[position] = input.reader.record - 1;
+            list.records[position] = input.next_record() - 1;
         } else if (result.outcome == read_result::kind::value) {
-            reading.error = read_error(6600, input,
-                                       "record " + std::to_string(input.reader.record - 1) +
+            reading.error = read_error(6600, file_name,
+                                       "record " + std::to_string(input.next_record() - 1) +
                                            ": more than 20 numbers in the input file");
             return reading;
         }
@@ -85,10 +111,25 @@ section_input section_of_values(const input_values& input) {
     return s;
 }
 
-input_reading read_section_input(text_file& input) {
-    values_reading reading = read_input_values(input);
+namespace {
+
+input_reading section_reading(value_source& input, std::string_view file_name) {
+    values_reading reading = read_input_values(input, file_name);
     if (reading.error) return {std::nullopt, reading.error};
     return {section_of_values(reading.input), std::nullopt};
+}
+
+}  // namespace
+
+input_reading read_section_input(text_file& input) {
+    file_values values(input);
+    return section_reading(values, input.name);
+}
+
+input_reading read_input_bytes(std::string_view bytes, std::string_view file_name) {
+    const analysis_scope scope;  // as read_input
+    memory_values values(bytes);
+    return section_reading(values, file_name);
 }
 
 input_reading read_input(const std::string& path) {

@@ -3,9 +3,12 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "analysis/mphi.hpp"
+#include "fileio/record_reader.hpp"
 #include "fileio/text_file.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 
@@ -23,9 +26,22 @@ struct values_reading {
     std::optional<analysis_error> error;  // a READ fault, or F6600
 };
 
-// Reads one number per record until the end of the file; a null value leaves its position
+// Where the input's values come from: an open file, or bytes held in memory.
+class value_source {
+public:
+    virtual ~value_source() = default;
+    // Nothing is left to read (for a stream: it gave its end).
+    virtual bool at_end() = 0;
+    // The next value of the record reader, consuming its record through the line end.
+    virtual read_result next_value() = 0;
+    // The record (line) the next byte belongs to.
+    virtual long next_record() const = 0;
+};
+
+// Reads one number per record until the end of the input; a null value leaves its position
 // at 0. A number beyond the twentieth stops the reading (F6600) before anything is computed.
-values_reading read_input_values(text_file& input);
+// The errors name the file by file_name.
+values_reading read_input_values(value_source& input, std::string_view file_name);
 
 // Position 10 rounded to the nearest whole number, halves away from zero.
 double row_count(double position_10);
@@ -38,7 +54,7 @@ std::optional<std::string> row_count_problem(const input_values& input);
 // bar_row_count_problem, for the analysis to report where the program checks it.
 section_input section_of_values(const input_values& input);
 
-// The input through an open file of the program (its name goes into the errors).
+// The input through an open file (its name goes into the errors).
 input_reading read_section_input(text_file& input);
 
 }  // namespace mphi

@@ -1,6 +1,6 @@
-#include "fileio/result_files.hpp"
+#include "mphi/result_files.hpp"
 
-#include "fileio/error_report.hpp"
+#include "fileio/report_text.hpp"
 #include "fileio/number_text.hpp"
 #include "numerics/float_faults.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 

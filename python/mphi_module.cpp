@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mphi.hpp"
-#include "fileio/result_files.hpp"
+#include <mphi/mphi.hpp>
+#include <mphi/input_file.hpp>
+#include <mphi/result_files.hpp>
+
 #include "python/worker_threads.hpp"
 
 namespace py = pybind11;

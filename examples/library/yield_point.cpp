@@ -1,6 +1,7 @@
 // The yield point of the example beam (examples/beam-350x700) through the library.
 #include <cstdio>
 #include <mphi/mphi.hpp>
+#include <mphi/result_files.hpp>
 
 int main() {
     mphi::section_input beam;  // the numbers of its input_2.txt
@@ -10,9 +11,8 @@ int main() {
     beam.cover_bottom = 50; beam.cover_top = 50; beam.cover_side = 40;
     beam.bar_areas = {1473, 402};  // bottom row first
     const mphi::analysis_result result = mphi::analyse(beam);
-    if (const auto& error = result.error) {
-        std::fprintf(stderr, "run-time error %c%d\n- %s\n", error->letter, error->number,
-                     error->message.c_str());
+    if (result.error) {  // the program's error report, as it writes it to standard error
+        std::fputs(mphi::report_text(*result.error).c_str(), stderr);
         return 1;
     }
     const mphi::yield_result& yield = *result.yield;

@@ -11,10 +11,12 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "analysis/mphi.hpp"
-#include "fileio/result_files.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/mphi.hpp"
+#include "mphi/result_files.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -138,21 +140,26 @@ TEST(public_functions, keep_the_callers_floating_point_environment) {
     }
 }
 
-// The reading of an input file converts its numbers in the same way: 1e999 (beyond the
-// double range, F6102) and 1e-999 (0) raise overflow and underflow in the conversion.
+// The reading of an input file, from a path or from bytes, converts its numbers in the
+// same way: 1e999 (beyond the double range, F6102) and 1e-999 (0) raise overflow and
+// underflow in the conversion.
 TEST(public_functions, read_input_keeps_the_callers_floating_point_environment) {
     for (const char* number : {"1e999", "1e-999", "0.1", "-4.9e-324"}) {
         mphi::testing::scratch_directory folder;
         folder.write("input_2.txt", std::string(number) + "\r\n35\r\n1.1\r\n");
         const std::string path = (folder.path() / "input_2.txt").string();
+        const std::string bytes = mphi::testing::read_file(path);
         const mphi::input_reading in_default_environment = mphi::read_input(path);
-        for (bool traps : {false, true}) {
-            SCOPED_TRACE(std::string(number) + (traps ? ", caller's traps on" : ", traps off"));
+        for (const auto& [from_bytes, traps] : {std::pair{false, false}, std::pair{false, true},
+                                               std::pair{true, false}, std::pair{true, true}}) {
+            SCOPED_TRACE(std::string(number) + (from_bytes ? " from bytes" : " from the file") +
+                         (traps ? ", caller's traps on" : ", traps off"));
             std::feclearexcept(FE_ALL_EXCEPT);
             std::fesetround(FE_DOWNWARD);
             if (traps) feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
             const int traps_before = fegetexcept();
-            const mphi::input_reading got = mphi::read_input(path);
+            const mphi::input_reading got =
+                from_bytes ? mphi::read_input_bytes(bytes, path) : mphi::read_input(path);
             const int round_after = std::fegetround();
             const int traps_after = fegetexcept();
             const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);

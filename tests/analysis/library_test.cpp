@@ -2,7 +2,7 @@
 // the program's bytes and its report; analyses on many threads at once give the bits of one
 // at a time; a fault comes back as the error whatever traps the caller has enabled, and the
 // caller's floating-point environment is the same afterwards.
-#include "analysis/mphi.hpp"
+#include "mphi/mphi.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "fileio/result_files.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/result_files.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -256,6 +257,35 @@ TEST(library_cancel, stops_a_long_search_within_an_evaluation) {
     EXPECT_EQ(result.cracking->kind, mphi::cracking_kind::load_above_crack_limit);
     EXPECT_FALSE(result.yield);
     EXPECT_LT(returned - cancelled, std::chrono::milliseconds(100));
+}
+
+// The bytes of a file read in memory give what the file read through its handle gives: the
+// same section to the bit, or the same error.
+TEST(read_input_bytes, reads_every_golden_input_as_its_file_is_read) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const fs::path& dir : golden_cases()) {
+        SCOPED_TRACE(dir.filename().string());
+        const std::string path = (dir / "input_2.txt").string();
+        const mphi::input_reading from_file = mphi::read_input(path);
+        const mphi::input_reading from_bytes = mphi::read_input_bytes(recorded(path), path);
+        ASSERT_EQ(from_file.error.has_value(), from_bytes.error.has_value());
+        if (from_file.error) {
+            EXPECT_EQ(mphi::report_text(*from_bytes.error), mphi::report_text(*from_file.error));
+            continue;
+        }
+        const mphi::section_input& a = *from_file.section;
+        const mphi::section_input& b = *from_bytes.section;
+        for (auto field : {&mphi::section_input::axial_load, &mphi::section_input::fc,
+                           &mphi::section_input::confinement, &mphi::section_input::fy,
+                           &mphi::section_input::width, &mphi::section_input::height,
+                           &mphi::section_input::cover_bottom, &mphi::section_input::cover_top,
+                           &mphi::section_input::cover_side}) {
+            EXPECT_EQ(bits(a.*field), bits(b.*field));
+        }
+        ASSERT_EQ(a.bar_areas.size(), b.bar_areas.size());
+        for (std::size_t i = 0; i < a.bar_areas.size(); ++i) EXPECT_EQ(bits(a.bar_areas[i]), bits(b.bar_areas[i]));
+        EXPECT_EQ(a.bar_row_count_problem, b.bar_row_count_problem);
+    }
 }
 
 // A file that cannot be read is an error of the reading, named as the program names it.

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mphi.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/mphi.hpp"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "fileio/error_report.hpp"
-#include "fileio/text_file.hpp"
+#include "app/error_report.hpp"
+#include "app/program_files.hpp"
+#include "fileio/report_text.hpp"
 #include "support/private_mount.hpp"
 #include "support/program_run.hpp"
 

@@ -116,4 +116,28 @@ TEST(power_each_bounded, gives_the_bits_of_power_value_by_value) {
     }
 }
 
+TEST(power, is_the_library_power_and_an_exact_square) {
+    EXPECT_EQ(mphi::power(30.0, 0.5), std::pow(30.0, 0.5));
+    EXPECT_EQ(mphi::power(22.0, static_cast<double>(2.0f / 3.0f)), std::pow(22.0, static_cast<double>(2.0f / 3.0f)));
+    const double x = 0.1 + 1e-17;
+    EXPECT_EQ(mphi::power(x, 2.0), x * x);
+    EXPECT_EQ(mphi::power(-3.0, 2.0), 9.0);
+    EXPECT_EQ(mphi::power(-2.0, 3.0), -8.0);
+    EXPECT_EQ(mphi::power(0.0, 1.7), 0.0);
+    EXPECT_EQ(mphi::power(0.0, 0.0), 1.0);
+    // An underflow is not a failure: the tiny result is used.
+    EXPECT_EQ(mphi::power(1e-200, 2.0), 1e-200 * 1e-200);
+}
+
+TEST(power, classifies_its_failures_from_the_arguments_and_the_result) {
+    using mphi::power_failure;
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(mphi::classify_power(-22.0, 0.6666666865348816, 0.0), power_failure::domain);
+    EXPECT_EQ(mphi::classify_power(-1.0, 0.5, 0.0), power_failure::domain);
+    EXPECT_EQ(mphi::classify_power(-2.0, 3.0, -8.0), power_failure::none);
+    EXPECT_EQ(mphi::classify_power(0.0, -1.5, inf), power_failure::singularity);
+    EXPECT_EQ(mphi::classify_power(10.0, 400.0, inf), power_failure::overflow);
+    EXPECT_EQ(mphi::classify_power(1e-300, 2.0, 0.0), power_failure::none);
+}
+
 }  // namespace

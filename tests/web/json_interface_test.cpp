@@ -2,7 +2,7 @@
 // program's bytes and report; the input file it writes reads back to the same bits; each
 // body it cannot take is refused naming the field; a sweep is each load's analysis; no
 // more analyses run at once than there are slots.
-#include "web/server/json_interface.hpp"
+#include "server/json_interface.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "fileio/result_files.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/result_files.hpp"
 #include "support/program_run.hpp"
 
 namespace {

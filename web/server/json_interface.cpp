@@ -1,4 +1,4 @@
-#include "web/server/json_interface.hpp"
+#include "server/json_interface.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <semaphore>
 #include <string_view>
 
-#include "fileio/result_files.hpp"
+#include <mphi/result_files.hpp>
 
 namespace mphi::web {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/mphi.hpp"
+#include <mphi/mphi.hpp>
 
 namespace mphi::web {
 

@@ -13,8 +13,8 @@
 
 #include <httplib.h>
 
-#include "web/server/json_interface.hpp"
-#include "web/server/page_files.hpp"
+#include "server/json_interface.hpp"
+#include "server/page_files.hpp"
 
 namespace {
 

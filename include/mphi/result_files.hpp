@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mphi.hpp"
+#include <mphi/mphi.hpp>
 
 namespace mphi {
 

@@ -148,12 +148,4 @@ struct section_warning {
 // analyse does not refuse a section for them.
 std::vector<section_warning> check_section(const section_input& section);
 
-// The numbers of an input file read as the program reads "input_2.txt": one number per
-// line, at most 20 (see the README for the forms). Either the section or the error.
-struct input_reading {
-    std::optional<section_input> section;
-    std::optional<analysis_error> error;
-};
-input_reading read_input(const std::string& path);
-
 }  // namespace mphi

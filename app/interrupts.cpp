@@ -1,4 +1,4 @@
-#include "fileio/interrupts.hpp"
+#include "app/interrupts.hpp"
 
 #include <signal.h>
 #include <unistd.h>

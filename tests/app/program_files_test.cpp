@@ -1,4 +1,4 @@
-#include "fileio/text_file.hpp"
+#include "app/program_files.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
