@@ -49,6 +49,10 @@ private:
     reader_position position_;
 };
 
+analysis_error cancelled_reading(std::string operation, std::string_view file_name) {
+    return {'F', 0, std::move(operation), std::string(file_name), "the reading was cancelled"};
+}
+
 }  // namespace
 
 values_reading read_input_values(value_source& input, std::string_view file_name) {
@@ -132,7 +136,9 @@ input_reading read_input_bytes(std::string_view bytes, std::string_view file_nam
     return section_reading(values, file_name);
 }
 
-input_reading read_input(const std::string& path) {
+input_reading read_input(const std::string& path) { return read_input(path, reading_options{}); }
+
+input_reading read_input(const std::string& path, const reading_options& options) {
     // A number beyond the double range raises overflow as it is converted; the caller's
     // floating-point environment stays as it was.
     const analysis_scope scope;
@@ -140,8 +146,11 @@ input_reading read_input(const std::string& path) {
     // reading shares; it is neither created nor written.
     text_file file;
     file.name = path;
+    // With a cancel flag nothing waits inside the system: a pipe opens at once, and the
+    // reading polls for its writer and its bytes.
+    const int waiting = options.cancel != nullptr ? O_NONBLOCK : 0;
     do {
-        file.handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        file.handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
     } while (file.handle < 0 && errno == EINTR);
     // A folder opens for reading on this system, but it is not a file of records.
     struct stat status {};
@@ -155,7 +164,23 @@ input_reading read_input(const std::string& path) {
         return {std::nullopt, analysis_error{'F', fault.number, fault.operation, fault.file_name,
                                              fault.message}};
     }
-    input_reading reading = read_section_input(file);
+    // A pipe or a device has no length: it is read to its end.
+    file.stream = !S_ISREG(status.st_mode);
+    file.cancel = options.cancel;
+    input_reading reading;
+    // A pipe opened without waiting gives its end at once while no writer has come.
+    if (waiting != 0 && S_ISFIFO(status.st_mode) && !wait_until_readable(file)) {
+        reading.error = cancelled_reading("OPEN", path);
+        reading.cancelled = true;
+    } else {
+        reading = read_section_input(file);
+        // A wait given up for the cancel is a failed read (ECANCELED) to the reader.
+        if (reading.error && reading.error->number == 6500 && options.cancel != nullptr &&
+            options.cancel->load()) {
+            reading.error = cancelled_reading("READ", path);
+            reading.cancelled = true;
+        }
+    }
     ::close(file.handle);
     return reading;
 }

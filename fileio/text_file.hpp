@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,10 @@ struct text_file {
     std::size_t read_index = 0;
     bool end_of_stream = false;  // a stream that gave its end is not asked again
     int read_error = 0;          // a failed read met while looking ahead, for the next read
+    // A stream opened without waiting (O_NONBLOCK) is waited for by polling, reading this
+    // flag at least every 0.1 s: once it is true the read fails with ECANCELED. Nothing for
+    // a file read with plain blocking reads.
+    const std::atomic<bool>* cancel = nullptr;
     bool writing = false;
     // A regular result file is written to a partial file beside it (handle partial_handle,
     // named partial_name), renamed over it at closing; -1 while the file itself is written.
@@ -55,6 +60,10 @@ struct file_fault {
     std::string file_name;
     std::string message;
 };
+
+// Waits until the file has bytes to read or its end (a pipe's writer gone), polling every
+// 0.1 s: false, with ECANCELED in errno, once file.cancel is set.
+bool wait_until_readable(const text_file& file);
 
 // True when nothing is left to read: for a regular file, when its current length is not
 // beyond the read position; for a stream, when it gives its end (which may mean waiting

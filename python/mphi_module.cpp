@@ -19,6 +19,7 @@
 #include <mphi/input_file.hpp>
 #include <mphi/result_files.hpp>
 
+#include "python/input_binding.hpp"
 #include "python/worker_threads.hpp"
 
 namespace py = pybind11;
@@ -194,10 +195,7 @@ PYBIND11_MODULE(_mphi, m) {
     m.def("analyse", [](const mphi::section_input& section) { return mphi::analyse(section); },
           py::arg("section"), py::call_guard<py::gil_scoped_release>(),
           "One analysis of the section under its axial_load (kN).");
-    m.def("read_input", [](const std::string& path) {
-              mphi::input_reading reading = mphi::read_input(path);
-              return py::make_tuple(reading.section, reading.error);
-          }, py::arg("path"), "(section_input or None, analysis_error or None)");
+    mphi::python::bind_read_input(m);
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
               for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);

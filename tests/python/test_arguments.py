@@ -1,7 +1,7 @@
 """Arguments the module refuses rather than takes as something the caller did not mean, and
-the system's refusals a call survives: every wrong kind of number is a TypeError that names
-the argument, and a sweep whose threads cannot all be started raises RuntimeError with no
-thread left behind."""
+what a call survives: every wrong kind of number is a TypeError that names the argument, a
+sweep whose threads cannot all be started raises RuntimeError with no thread left behind,
+and read_input waiting on a pipe lets other threads run and stops at Ctrl-C."""
 
 import fractions
 import os
@@ -145,3 +145,75 @@ def test_a_sweep_whose_threads_cannot_be_started_raises_and_leaves_none_running(
     assert done.returncode == 0, done.stdout + done.stderr
     assert done.stdout.count("refused: only") == 2 and "alive with" in done.stdout
     assert "terminate" not in done.stderr
+
+
+# read_input on a FIFO waits for its writer without the GIL: another Python thread runs
+# meanwhile (first the writer itself, which writes in pieces, then a counting thread), and
+# Ctrl-C stops the wait. In a child: a reading that held the GIL would hang it, and the
+# timeout says so.
+PIPE_READING = """
+    import os, signal, sys, tempfile, threading, time
+    import mphi
+
+    beam_input = sys.argv[1]
+    folder = tempfile.mkdtemp()
+    fifo = os.path.join(folder, "input_2.txt")
+    os.mkfifo(fifo)
+    data = open(beam_input, "rb").read()
+
+    def write():
+        time.sleep(0.2)
+        with open(fifo, "wb") as pipe:
+            for start in range(0, len(data), 9):
+                pipe.write(data[start:start + 9])
+                pipe.flush()
+                time.sleep(0.01)
+
+    writer = threading.Thread(target=write)
+    writer.start()
+    assert mphi.read_input(fifo) == mphi.read_input(beam_input)
+    writer.join()
+    print("read from a Python writer")
+
+    counted = [0]
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            counted[0] += 1
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    threads_before = threading.active_count()
+    timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    start = time.perf_counter()
+    try:
+        mphi.read_input(fifo)
+    except KeyboardInterrupt:
+        waited = time.perf_counter() - start
+    else:
+        raise SystemExit("read_input returned")
+    during = counted[0]
+    stop.set()
+    counter.join()
+    timer.join()
+    assert 0.4 < waited < 2.5, waited
+    assert during > 1000, during  # the counting thread ran while read_input waited
+    assert threading.active_count() == threads_before - 1
+    print("interrupted after %.2f s" % waited)
+"""
+
+
+def test_read_input_on_a_pipe_lets_other_threads_run_and_stops_at_ctrl_c():
+    if not hasattr(os, "mkfifo"):
+        pytest.skip("no FIFOs here")
+    beam_input = os.path.join(os.path.dirname(__file__), "..", "data", "reference-runs",
+                              "beam-cracking", "input_2.txt")
+    try:
+        done = subprocess.run([sys.executable, "-c", textwrap.dedent(PIPE_READING), beam_input],
+                              capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        pytest.fail("read_input held the GIL: the child hung")
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert "read from a Python writer" in done.stdout and "interrupted after" in done.stdout
