@@ -50,7 +50,7 @@ setup_outcome set_up_model(const section_input& section) {
                                         ? section.bar_row_count_problem
                                         : "the number of bar rows is " + std::to_string(rows) +
                                               "; it must be 1 to 10";
-        outcome.error = analysis_error{'F', 6601, "READ", {}, problem};
+        outcome.error = make_error(error_code::bar_row_count, problem);
         return outcome;
     }
     place_bar_rows(g, std::span<const double>(section.bar_areas));

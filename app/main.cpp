@@ -10,8 +10,8 @@ namespace {
 [[noreturn]] void stop(const mphi::analysis_error& error, const mphi::text_file& input) {
     // An input error names the input file; the analysis's F6601 leaves the name to us.
     const std::string& file_name =
-        error.letter == 'F' && error.file_name.empty() ? input.name : error.file_name;
-    mphi::runtime_error_report(error.letter, error.number, error.operation, file_name,
+        error.letter() == 'F' && error.file_name.empty() ? input.name : error.file_name;
+    mphi::runtime_error_report(error.letter(), error.number(), error.operation, file_name,
                                error.message);
 }
 

@@ -20,7 +20,7 @@ std::string brief(double value) {
 }
 
 analysis_error read_error(int number, std::string_view file_name, std::string message) {
-    return {'F', number, "READ", std::string(file_name), std::move(message)};
+    return make_error(*error_code_of('F', number), std::move(message), std::string(file_name));
 }
 
 class file_values : public value_source {
@@ -161,8 +161,8 @@ input_reading read_input(const std::string& path, const reading_options& options
     }
     if (file.handle < 0) {
         const file_fault fault = open_fault(errno, path);
-        return {std::nullopt, analysis_error{'F', fault.number, fault.operation, fault.file_name,
-                                             fault.message}};
+        return {std::nullopt, make_error(*error_code_of('F', fault.number), fault.message,
+                                         fault.file_name)};
     }
     // A pipe or a device has no length: it is read to its end.
     file.stream = !S_ISREG(status.st_mode);

@@ -1,18 +1,18 @@
 #include "numerics/float_faults.hpp"
 
 namespace mphi {
-fault_text text_of(fault_kind fault) {
+const char* message_of(fault_kind fault) {
     switch (fault) {
         case fault_kind::none:
-        case fault_kind::invalid: return {6101, "floating-point error: invalid"};
-        case fault_kind::divide_by_zero: return {6103, "floating-point error: divide by zero"};
-        case fault_kind::overflow: return {6104, "floating-point error: overflow"};
-        case fault_kind::power_domain: return {6201, "**: DOMAIN error"};
-        case fault_kind::power_singularity: return {6202, "**: SING error"};
-        case fault_kind::power_overflow: return {6203, "**: OVERFLOW error"};
-        case fault_kind::cancelled: return {0, "the analysis was cancelled"};
+        case fault_kind::invalid: return "floating-point error: invalid";
+        case fault_kind::divide_by_zero: return "floating-point error: divide by zero";
+        case fault_kind::overflow: return "floating-point error: overflow";
+        case fault_kind::power_domain: return "**: DOMAIN error";
+        case fault_kind::power_singularity: return "**: SING error";
+        case fault_kind::power_overflow: return "**: OVERFLOW error";
+        case fault_kind::cancelled: return "the analysis was cancelled";
     }
-    return {6101, "floating-point error: invalid"};
+    return "floating-point error: invalid";
 }
 
 fault_kind raised_fault_kind() {

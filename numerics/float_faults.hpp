@@ -21,12 +21,8 @@ enum class fault_kind : unsigned char {
     cancelled,
 };
 
-// The report of a fault: its M number and the message line.
-struct fault_text {
-    int number;
-    const char* message;
-};
-fault_text text_of(fault_kind fault);
+// The message line of a fault's report (its code is the analysis's: analysis/fault_error.hpp).
+const char* message_of(fault_kind fault);
 
 inline constexpr int fault_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 

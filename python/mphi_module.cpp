@@ -26,22 +26,8 @@ namespace py = pybind11;
 
 namespace {
 
-std::string code_of(const mphi::analysis_error& e) {
-    return std::string(1, e.letter) + std::to_string(e.number);
-}
-
-const char* kind_name(mphi::cracking_kind kind) {
-    switch (kind) {
-        case mphi::cracking_kind::found: return "found";
-        case mphi::cracking_kind::load_above_crack_limit: return "load_above_crack_limit";
-        case mphi::cracking_kind::cracked_through_by_tension: return "cracked_through_by_tension";
-    }
-    return "";
-}
-
-const char* governs_name(mphi::yield_limit limit) {
-    return limit == mphi::yield_limit::bottom_bars_yield ? "steel" : "concrete";
-}
+std::string kind_name(mphi::cracking_kind kind) { return std::string(mphi::name_of(kind)); }
+std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::name_of(limit)); }
 
 // The analyses of one section under each load, shared out over the threads. The calling
 // thread holds no GIL while they run; every tenth of a second it takes the GIL to let
@@ -132,9 +118,12 @@ PYBIND11_MODULE(_mphi, m) {
         .def_readwrite("bar_row_count_problem", &mphi::section_input::bar_row_count_problem);
 
     py::class_<mphi::analysis_error>(m, "analysis_error")
-        .def_property_readonly("code", &code_of)
-        .def_property_readonly("letter", [](const mphi::analysis_error& e) { return std::string(1, e.letter); })
-        .def_readonly("number", &mphi::analysis_error::number)
+        .def_property_readonly("code", &mphi::analysis_error::code_text)
+        .def_property_readonly("name", [](const mphi::analysis_error& e) { return std::string(mphi::name_of(e.code)); })
+        .def_property_readonly("letter", [](const mphi::analysis_error& e) {
+            return e.letter() ? std::string(1, e.letter()) : std::string();
+        })
+        .def_property_readonly("number", &mphi::analysis_error::number)
         .def_readonly("operation", &mphi::analysis_error::operation)
         .def_readonly("file_name", &mphi::analysis_error::file_name)
         .def_readonly("message", &mphi::analysis_error::message)

@@ -16,15 +16,21 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <mphi/error_codes.hpp>
+
 namespace mphi {
+
+// The most bar rows a section may list (and the input file give); at least one is needed.
+inline constexpr std::size_t max_bar_rows = 10;
 
 // A section and its load, as the input file gives them, by name.
 struct section_input {
     double axial_load = 0;    // kN, compression positive, tension negative
     double fc = 0;            // MPa, compressive strength of unconfined concrete (at least 8)
-    double confinement = 0;   // K = confined strength / fc (1 for no confinement)
+    double confinement = 1;   // K = confined strength / fc (1 for no confinement)
     double fy = 0;            // MPa, yield strength of the reinforcing steel
     double width = 0;         // b, mm
     double height = 0;        // h, mm
@@ -42,17 +48,30 @@ struct section_input {
     std::string bar_row_count_problem;
 };
 
-// Why an analysis or a reading stopped: the texts of the program's error report
-// "run-time error <letter><number>: <operation>(<file_name>)" (": MATH" when there is no
-// operation) and "- <message>".
+// Why an analysis or a reading stopped: the code (mphi/error_codes.hpp) and the texts of
+// the program's error report "run-time error <letter><number>: <operation>(<file_name>)"
+// (": MATH" when there is no operation) and "- <message>".
 struct analysis_error {
-    char letter = 'M';      // 'F' for the input, 'M' for arithmetic and searches
-    int number = 0;         // e.g. 6300: no equilibrium; 6101, 6103, 6104: invalid operation,
-                            // division by zero, overflow; 6201-6203: a failed power
-    std::string operation;  // "READ" or "OPEN" for the input, empty for 'M'
-    std::string file_name;  // the input file, when the error names one
+    error_code code = error_code::invalid_operation;
+    std::string operation;  // the code's operation as the report names it (READ, OPEN, ...;
+                            // CLOSE for a write that failed as the files were closed)
+    std::string file_name;  // the input file when the error names one; for F6700 and F6701
+                            // the field or the setting
     std::string message;
+
+    char letter() const;            // 'F' or 'M' (0 when cancelled)
+    int number() const;             // 6300 (0 when cancelled)
+    std::string code_text() const;  // "M6300" (empty when cancelled)
 };
+
+// An error of the code with its operation from the table.
+analysis_error make_error(error_code code, std::string message, std::string file_name = {});
+
+// F6700: the field (as section_input names it) holds NaN or an infinity.
+analysis_error not_finite_error(std::string_view field, double value);
+
+// F6701: a setting of the analysis that it refuses, and why ("must be at least 1").
+analysis_error refused_setting(std::string_view setting, std::string_view reason);
 
 // One state of the section: a balanced strain profile eps0 + phi y.
 struct section_state {
@@ -83,6 +102,23 @@ struct yield_result {
     section_state point;
 };
 
+// The names of the public enums, one set for C++, Python, the server and the files: what
+// governed first yield is "steel" or "concrete"; a cracking kind and an error code are
+// named as the enums name them ("load_above_crack_limit", "no_equilibrium").
+std::string_view name_of(cracking_kind kind);
+std::string_view name_of(yield_limit limit);
+std::string_view name_of(error_code code);
+
+// The value of a name, or nothing for a name that is none of them.
+template <class E>
+std::optional<E> from_name(std::string_view name);
+template <>
+std::optional<cracking_kind> from_name<cracking_kind>(std::string_view name);
+template <>
+std::optional<yield_limit> from_name<yield_limit>(std::string_view name);
+template <>
+std::optional<error_code> from_name<error_code>(std::string_view name);
+
 inline constexpr std::size_t n_curve_points = 13;
 
 // What an analysis computed, in the order of the program's records: the cracking point
@@ -96,8 +132,8 @@ struct analysis_result {
     std::optional<yield_result> yield;
     std::vector<section_state> curve;  // n_curve_points when complete
     std::optional<analysis_error> error;
-    // Stopped by the caller's cancel flag (analysis_options): the error is then
-    // {'M', 0, "the analysis was cancelled"}, no fault of the section.
+    // Stopped by the caller's cancel flag (analysis_options): the error's code is then
+    // error_code::cancelled, no fault of the section.
     bool cancelled = false;
 
     bool complete() const { return !error; }

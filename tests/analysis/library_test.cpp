@@ -40,7 +40,7 @@ std::string recorded(const fs::path& file) {
 
 // The report as the program names the files: by the names it opens them with.
 std::string program_report(mphi::analysis_error error) {
-    if (error.letter == 'F') error.file_name = "input_2.txt";
+    if (error.letter() == 'F') error.file_name = "input_2.txt";
     return mphi::report_text(error);
 }
 
@@ -156,7 +156,7 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
         {"zero height: division by zero", beam(2707.5, 24.89, 1.477, 421, 490, 0, {312.7, 938.2}), 6103},
         {"yield strength beyond single precision", beam(50, 35, 1.1, 1e39, 350, 700, {1473, 402}), 6104},
         {"strength below 8", beam(50, 7, 1.1, 500, 350, 700, {1473, 402}), 6201},
-        {"secant modulus above Ec", beam(784.7, 120.46, 1.18, 460, 270, 250, {129.5, 129.5}), 6202},
+        {"secant modulus above Ec", beam(947.7, 120.01, 1.486, 478, 450, 350, {1377.9, 590.5, 1968.5}), 6202},
         {"negative width", beam(655.1, 50.02, 1.548, 529, -320, 200, {486}), 6203},
         {"tension beyond the steel", beam(-4000, 35, 1.1, 500, 350, 700, {1473, 402}), 6300},
     };
@@ -175,8 +175,8 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
             fedisableexcept(FE_ALL_EXCEPT);
             std::fesetround(FE_TONEAREST);
             ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->letter, 'M');
-            EXPECT_EQ(result.error->number, c.number) << result.error->message;
+            EXPECT_EQ(result.error->letter(), 'M');
+            EXPECT_EQ(result.error->number(), c.number) << result.error->message;
             EXPECT_EQ(round_after, round_before);
             EXPECT_EQ(traps_after, traps_before);
             EXPECT_EQ(flags_after, 0);
@@ -217,7 +217,7 @@ TEST(library_cancel, hands_back_the_start_of_the_whole_result) {
         const std::vector<std::uint64_t> bits = bits_of(result, error);
         if (result.cancelled) {
             ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->number, 0);
+            EXPECT_EQ(result.error->code, mphi::error_code::cancelled);
             EXPECT_EQ(result.error->message, "the analysis was cancelled");
             EXPECT_LE(bits.size(), whole.size());
             EXPECT_TRUE(std::equal(bits.begin(), bits.end(), whole.begin()));
@@ -293,14 +293,14 @@ TEST(read_input, names_a_file_it_cannot_open) {
     const std::string missing = (fs::temp_directory_path() / "mphi-no-such-folder" / "input_2.txt").string();
     const mphi::input_reading nothing = mphi::read_input(missing);
     ASSERT_TRUE(nothing.error);
-    EXPECT_EQ(nothing.error->letter, 'F');
-    EXPECT_EQ(nothing.error->number, 6416);
+    EXPECT_EQ(nothing.error->letter(), 'F');
+    EXPECT_EQ(nothing.error->number(), 6416);
     EXPECT_EQ(nothing.error->operation, "OPEN");
     EXPECT_EQ(nothing.error->file_name, missing);
 
     const mphi::input_reading folder = mphi::read_input(fs::temp_directory_path().string());
     ASSERT_TRUE(folder.error);
-    EXPECT_EQ(folder.error->number, 6414);
+    EXPECT_EQ(folder.error->number(), 6414);
 }
 
 }  // namespace

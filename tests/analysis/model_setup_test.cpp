@@ -229,8 +229,8 @@ TEST(set_up_model, returns_the_first_failure_as_its_error) {
         input.values[c.position] = c.value;
         const auto outcome = set_up(input);
         ASSERT_TRUE(outcome.error);
-        EXPECT_EQ(outcome.error->letter, c.letter);
-        EXPECT_EQ(outcome.error->number, c.number);
+        EXPECT_EQ(outcome.error->letter(), c.letter);
+        EXPECT_EQ(outcome.error->number(), c.number);
         EXPECT_EQ(outcome.error->operation, c.letter == 'F' ? "READ" : "");
         EXPECT_EQ(outcome.error->message.rfind(c.message_start, 0), 0u) << outcome.error->message;
     }
@@ -241,13 +241,13 @@ TEST(set_up_model, returns_the_first_failure_as_its_error) {
 TEST(set_up_model, names_a_failed_power_before_an_unusable_row_count) {
     const auto empty = set_up(input_values{});
     ASSERT_TRUE(empty.error);
-    EXPECT_EQ(empty.error->number, 6201);
+    EXPECT_EQ(empty.error->number(), 6201);
     auto input = beam_input();
     input.values[1] = 5;
     input.values[9] = 0;
     const auto both = set_up(input);
     ASSERT_TRUE(both.error);
-    EXPECT_EQ(both.error->number, 6201);
+    EXPECT_EQ(both.error->number(), 6201);
 }
 
 // A section given by value has no record to name.
@@ -257,7 +257,7 @@ TEST(set_up_model, checks_the_row_count_of_a_section_given_by_value) {
     const mphi::analysis_scope scope;
     const auto outcome = mphi::set_up_model(section);
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->number, 6601);
+    EXPECT_EQ(outcome.error->number(), 6601);
     EXPECT_EQ(outcome.error->message, "the number of bar rows is 11; it must be 1 to 10");
 }
 

@@ -19,7 +19,7 @@ rank_of() {
         materials) echo 1 ;;
         section) echo 2 ;;
         solution) echo 3 ;;
-        analysis | mphi/mphi.hpp) echo 4 ;;
+        analysis | mphi/mphi.hpp | mphi/error_codes.hpp) echo 4 ;;
         fileio | mphi/*) echo 5 ;;
         app | plot | python | web) echo 6 ;;
         *) echo "" ;;

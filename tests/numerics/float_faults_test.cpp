@@ -3,6 +3,8 @@
 // rounding, trap masks and flags as they were.
 #include "numerics/float_faults.hpp"
 
+#include "analysis/fault_error.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -88,14 +90,16 @@ TEST(analysis_float_environment, restores_the_callers_rounding_traps_and_flags) 
     }
 }
 
-TEST(text_of, gives_the_report_of_each_kind) {
-    EXPECT_EQ(mphi::text_of(fault_kind::invalid).number, 6101);
-    EXPECT_EQ(mphi::text_of(fault_kind::divide_by_zero).number, 6103);
-    EXPECT_EQ(mphi::text_of(fault_kind::overflow).number, 6104);
-    EXPECT_EQ(mphi::text_of(fault_kind::power_domain).number, 6201);
-    EXPECT_EQ(mphi::text_of(fault_kind::power_singularity).number, 6202);
-    EXPECT_EQ(mphi::text_of(fault_kind::power_overflow).number, 6203);
-    EXPECT_STREQ(mphi::text_of(fault_kind::power_domain).message, "**: DOMAIN error");
+TEST(fault_error, gives_the_report_of_each_kind) {
+    EXPECT_EQ(mphi::fault_error(fault_kind::invalid).code_text(), "M6101");
+    EXPECT_EQ(mphi::fault_error(fault_kind::divide_by_zero).code_text(), "M6103");
+    EXPECT_EQ(mphi::fault_error(fault_kind::overflow).code_text(), "M6104");
+    EXPECT_EQ(mphi::fault_error(fault_kind::power_domain).code_text(), "M6201");
+    EXPECT_EQ(mphi::fault_error(fault_kind::power_singularity).code_text(), "M6202");
+    EXPECT_EQ(mphi::fault_error(fault_kind::power_overflow).code_text(), "M6203");
+    EXPECT_EQ(mphi::fault_error(fault_kind::power_domain).message, "**: DOMAIN error");
+    EXPECT_EQ(mphi::fault_error(fault_kind::cancelled).code, mphi::error_code::cancelled);
+    EXPECT_EQ(mphi::fault_error(fault_kind::cancelled).code_text(), "");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ inline model_setup setup_of_values(const input_values& input) {
     const analysis_scope scope;
     setup_outcome outcome = set_up_model(section_of_values(input));
     if (outcome.error) {
-        std::fprintf(stderr, "the section does not set up: %c%d %s\n", outcome.error->letter,
-                     outcome.error->number, outcome.error->message.c_str());
+        std::fprintf(stderr, "the section does not set up: %s %s\n", outcome.error->code_text().c_str(),
+                     outcome.error->message.c_str());
         std::abort();
     }
     return outcome.setup;

@@ -108,7 +108,7 @@ TEST(json_interface, the_example_gives_the_shipped_input_file_and_its_points) {
     EXPECT_EQ(reply.body["cracking_kind"], "found");
     EXPECT_EQ(reply.body["cracking"]["moment"].get<double>(), result.cracking->point.moment);
     EXPECT_EQ(reply.body["yield"]["curvature"].get<double>(), result.yield->point.curvature);
-    EXPECT_EQ(reply.body["yield"]["governs"], "bottom_bars_yield");
+    EXPECT_EQ(reply.body["yield"]["governs"], "steel");
     EXPECT_EQ(reply.body["output_records"].get<std::vector<double>>(), mphi::output_records(result));
     EXPECT_TRUE(reply.body["warnings"].empty());
 }

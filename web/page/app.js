@@ -386,7 +386,7 @@ function draw_curves() {
       marks.push({ x: reply.yield.curvature * unit.factor, y: reply.yield.moment / 1e6,
         label: latest ? `yield ${Number(output[2]).toPrecision(4)} kN·m, φ ${Number(output[3]).toExponential(3)}/mm` : '',
         attributes: latest ? { 'data-mark': 'yield' } : {},
-        tip: `${run.label}, yield (${reply.yield.governs.replaceAll('_', ' ')}): M = ${output[2]} kN·m, φ = ${output[3]} 1/mm` });
+        tip: `${run.label}, yield (${reply.yield.governs}): M = ${output[2]} kN·m, φ = ${output[3]} 1/mm` });
     }
     return { colour: run.colour, points, marks, line_attributes: latest ? { 'data-latest': 'true' } : {} };
   });
@@ -452,8 +452,8 @@ const cracking_notes = {
   cracked_through_by_tension: 'no cracking point: the tension cracks the section through (records 0)',
 };
 const governs_notes = {
-  bottom_bars_yield: 'first yield of the bottom bar row',
-  top_face_peak_strain: 'top face at the peak strain 0.002',
+  steel: 'first yield of the bottom bar row',
+  concrete: 'top face at the peak strain 0.002',
 };
 
 function fill_results(reply) {

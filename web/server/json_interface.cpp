@@ -51,43 +51,27 @@ std::optional<json> parse_body(const std::string& body, std::optional<request_pr
     }
 }
 
-std::string error_code(const analysis_error& error) {
-    return error.letter + std::to_string(error.number);
-}
-
 json state_json(const section_state& state) {
     return {{"curvature", state.curvature}, {"moment", state.moment}, {"ref_strain", state.ref_strain}};
-}
-
-const char* cracking_kind_name(cracking_kind kind) {
-    switch (kind) {
-        case cracking_kind::found: return "found";
-        case cracking_kind::load_above_crack_limit: return "load_above_crack_limit";
-        case cracking_kind::cracked_through_by_tension: return "cracked_through_by_tension";
-    }
-    return "";
-}
-
-const char* yield_limit_name(yield_limit limit) {
-    return limit == yield_limit::bottom_bars_yield ? "bottom_bars_yield" : "top_face_peak_strain";
 }
 
 // The points and the error of a result; cracking is null where the section has no
 // cracking point (cracking_kind says why) or the run stopped before it (cracking_kind null).
 json points_json(const analysis_result& result) {
     json body;
-    body["cracking_kind"] = result.cracking ? json(cracking_kind_name(result.cracking->kind)) : json();
+    body["cracking_kind"] = result.cracking ? json(name_of(result.cracking->kind)) : json();
     body["cracking"] = result.cracking && result.cracking->kind == cracking_kind::found
                            ? state_json(result.cracking->point)
                            : json();
     body["yield"] = json();
     if (result.yield) {
         body["yield"] = state_json(result.yield->point);
-        body["yield"]["governs"] = yield_limit_name(result.yield->governs);
+        body["yield"]["governs"] = name_of(result.yield->governs);
     }
     body["error"] = json();
     if (result.error) {
-        body["error"] = {{"code", error_code(*result.error)},
+        body["error"] = {{"code", result.error->code_text()},
+                         {"name", name_of(result.error->code)},
                          {"message", result.error->message},
                          {"report", report_text(*result.error)}};
     }
