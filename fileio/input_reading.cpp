@@ -50,7 +50,8 @@ private:
 };
 
 analysis_error cancelled_reading(std::string operation, std::string_view file_name) {
-    return {'F', 0, std::move(operation), std::string(file_name), "the reading was cancelled"};
+    return {error_code::cancelled, std::move(operation), std::string(file_name),
+            "the reading was cancelled"};
 }
 
 }  // namespace
@@ -175,8 +176,8 @@ input_reading read_input(const std::string& path, const reading_options& options
     } else {
         reading = read_section_input(file);
         // A wait given up for the cancel is a failed read (ECANCELED) to the reader.
-        if (reading.error && reading.error->number == 6500 && options.cancel != nullptr &&
-            options.cancel->load()) {
+        if (reading.error && reading.error->code == error_code::read_failed &&
+            options.cancel != nullptr && options.cancel->load()) {
             reading.error = cancelled_reading("READ", path);
             reading.cancelled = true;
         }

@@ -16,8 +16,9 @@ namespace mphi {
 struct input_reading {
     std::optional<section_input> section;
     std::optional<analysis_error> error;
-    // Stopped by the caller's cancel flag (reading_options): the error is then
-    // {'F', 0, "OPEN" or "READ", the file, "the reading was cancelled"}.
+    // Stopped by the caller's cancel flag (reading_options): the error's code is then
+    // error_code::cancelled, its operation OPEN or READ (where it waited), its message
+    // "the reading was cancelled".
     bool cancelled = false;
 };
 

@@ -173,7 +173,7 @@ TEST(public_functions, read_input_keeps_the_callers_floating_point_environment) 
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(got.section->axial_load),
                           std::bit_cast<std::uint64_t>(in_default_environment.section->axial_load));
             } else {
-                EXPECT_EQ(got.error->number, in_default_environment.error->number);
+                EXPECT_EQ(got.error->code, in_default_environment.error->code);
             }
         }
     }

@@ -139,8 +139,7 @@ TEST_F(pipe_input, with_a_cancel_flag_stops_within_a_poll) {
         ASSERT_TRUE(reading.error);
         EXPECT_TRUE(reading.cancelled);
         EXPECT_FALSE(reading.section);
-        EXPECT_EQ(reading.error->letter, 'F');
-        EXPECT_EQ(reading.error->number, 0);
+        EXPECT_EQ(reading.error->code, mphi::error_code::cancelled);
         EXPECT_EQ(reading.error->operation, writer_comes ? "READ" : "OPEN");
         EXPECT_EQ(reading.error->file_name, path);
         EXPECT_EQ(reading.error->message, "the reading was cancelled");
