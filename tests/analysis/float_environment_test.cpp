@@ -25,19 +25,10 @@ constexpr double huge = 1e300;
 constexpr double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
+// The example beam 350 x 700, as its input file gives it.
 mphi::section_input beam() {
-    mphi::section_input s;
-    s.axial_load = 50;
-    s.fc = 35;
-    s.confinement = 1.1;
-    s.fy = 500;
-    s.width = 350;
-    s.height = 700;
-    s.cover_bottom = 50;
-    s.cover_top = 50;
-    s.cover_side = 40;
-    s.bar_areas = {1473, 402};
-    return s;
+    const mphi::input_reading reading = mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt");
+    return reading.section.value_or(mphi::section_input{});
 }
 
 struct hostile_section {
@@ -114,6 +105,26 @@ const public_function public_functions[] = {
      }},
 };
 
+// Makes the call in an environment a caller may have (all flags cleared, the rounding
+// given, the traps of invalid, division by zero and overflow on or off) and checks that the
+// call leaves it as it was; the default environment is restored afterwards.
+template <class Call>
+void in_a_callers_environment(int rounding, bool traps, Call call) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(rounding);
+    if (traps) feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    const int traps_before = fegetexcept();
+    call();
+    const int rounding_after = std::fegetround();
+    const int traps_after = fegetexcept();
+    const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(rounding_after, rounding);
+    EXPECT_EQ(traps_after, traps_before);
+    EXPECT_EQ(flags_after, 0);
+}
+
 TEST(public_functions, keep_the_callers_floating_point_environment) {
     for (const public_function& f : public_functions) {
         for (const hostile_section& c : hostile_sections()) {
@@ -121,19 +132,8 @@ TEST(public_functions, keep_the_callers_floating_point_environment) {
             for (bool traps : {false, true}) {
                 SCOPED_TRACE(std::string(f.name) + ", " + c.what +
                              (traps ? ", caller's traps on" : ", traps off"));
-                std::feclearexcept(FE_ALL_EXCEPT);
-                std::fesetround(FE_UPWARD);
-                if (traps) feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-                const int traps_before = fegetexcept();
-                const std::vector<std::uint64_t> got = bits(f.call(c.section));
-                const int round_after = std::fegetround();
-                const int traps_after = fegetexcept();
-                const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);
-                fedisableexcept(FE_ALL_EXCEPT);
-                std::fesetround(FE_TONEAREST);
-                EXPECT_EQ(round_after, FE_UPWARD);
-                EXPECT_EQ(traps_after, traps_before);
-                EXPECT_EQ(flags_after, 0);
+                std::vector<std::uint64_t> got;
+                in_a_callers_environment(FE_UPWARD, traps, [&] { got = bits(f.call(c.section)); });
                 EXPECT_EQ(got, in_default_environment);
             }
         }
@@ -154,20 +154,10 @@ TEST(public_functions, read_input_keeps_the_callers_floating_point_environment) 
                                                std::pair{true, false}, std::pair{true, true}}) {
             SCOPED_TRACE(std::string(number) + (from_bytes ? " from bytes" : " from the file") +
                          (traps ? ", caller's traps on" : ", traps off"));
-            std::feclearexcept(FE_ALL_EXCEPT);
-            std::fesetround(FE_DOWNWARD);
-            if (traps) feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-            const int traps_before = fegetexcept();
-            const mphi::input_reading got =
-                from_bytes ? mphi::read_input_bytes(bytes, path) : mphi::read_input(path);
-            const int round_after = std::fegetround();
-            const int traps_after = fegetexcept();
-            const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);
-            fedisableexcept(FE_ALL_EXCEPT);
-            std::fesetround(FE_TONEAREST);
-            EXPECT_EQ(round_after, FE_DOWNWARD);
-            EXPECT_EQ(traps_after, traps_before);
-            EXPECT_EQ(flags_after, 0);
+            mphi::input_reading got;
+            in_a_callers_environment(FE_DOWNWARD, traps, [&] {
+                got = from_bytes ? mphi::read_input_bytes(bytes, path) : mphi::read_input(path);
+            });
             ASSERT_EQ(got.section.has_value(), in_default_environment.section.has_value());
             if (got.section) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(got.section->axial_load),
