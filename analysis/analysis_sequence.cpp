@@ -108,7 +108,9 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
     // No cracking point: a compression above the crack-limit ratio, or a tension that
     // cracks the section through by itself.
     cracking_result cracking{cracking_kind::load_above_crack_limit, {}};
-    if (load.cracking_ratio > load.load_ratio) {
+    if (!model.concrete.tension) {
+        cracking.kind = cracking_kind::no_tension;
+    } else if (load.cracking_ratio > load.load_ratio) {
         const std::optional<characteristic_point> found =
             cracking_point(axial_load, tolerance, model, tables);
         if (found && found->status != search_status::balanced) {

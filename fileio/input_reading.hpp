@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileio/record_reader.hpp"
 #include "fileio/text_file.hpp"
@@ -23,6 +24,8 @@ struct input_values {
 
 struct values_reading {
     input_values input;
+    std::size_t count = 0;                // values read, null values included
+    std::vector<std::string> notes;       // what a record held beside its number
     std::optional<analysis_error> error;  // a READ fault, or F6600
 };
 
@@ -53,6 +56,10 @@ std::optional<std::string> row_count_problem(const input_values& input);
 // number of rows m, then the m row areas. An unusable count is kept as the section's
 // bar_row_count_problem, for the analysis to report where the program checks it.
 section_input section_of_values(const input_values& input);
+
+// The notes of the positions: values missing for the section the file describes, numbers
+// after it that nothing reads, a number of bar rows that is not whole (input_reading).
+std::vector<std::string> position_notes(const values_reading& reading);
 
 // The input through an open file (its name goes into the errors).
 input_reading read_section_input(text_file& input);

@@ -57,14 +57,14 @@ py::tuple read_input_interruptibly(const std::string& path) {
         reader.join();
     }
     if (python_failure) throw std::move(*python_failure);
-    return py::make_tuple(reading.section, reading.error);
+    return py::make_tuple(reading.section, reading.error, reading.notes);
 }
 
 }  // namespace
 
 void bind_read_input(py::module_& module) {
     module.def("read_input", &read_input_interruptibly, py::arg("path"),
-               "(section_input or None, analysis_error or None)");
+               "(section_input or None, analysis_error or None, notes)");
 }
 
 }  // namespace mphi::python

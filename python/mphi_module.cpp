@@ -22,6 +22,9 @@
 #include "python/input_binding.hpp"
 #include "python/worker_threads.hpp"
 
+// The material settings, the confinement and the derived quantities (materials_bindings.cpp).
+void bind_materials(pybind11::module_& m);
+
 namespace py = pybind11;
 
 namespace {
@@ -34,7 +37,8 @@ std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::nam
 // Python see a signal (Ctrl-C) and to report the count done to `progress`.
 std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
                                          const std::vector<double>& axial_loads, int threads,
-                                         const py::object& progress) {
+                                         const py::object& progress,
+                                         const mphi::material_settings& materials) {
     const std::size_t n = axial_loads.size();
     std::vector<mphi::analysis_result> results(n);
     if (n == 0) return results;
@@ -54,7 +58,9 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
             try {
                 mphi::section_input loaded = section;
                 loaded.axial_load = axial_loads[i];
-                results[i] = mphi::analyse(loaded);
+                mphi::analysis_options options;
+                options.materials = materials;
+                results[i] = mphi::analyse(loaded, options);
             } catch (...) {  // no memory: the sweep stops and says so
                 const std::lock_guard lock(mutex);
                 if (!worker_failure) worker_failure = std::current_exception();
@@ -102,6 +108,7 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
 
 PYBIND11_MODULE(_mphi, m) {
     m.doc() = "The mphi library interface; use the module mphi.";
+    bind_materials(m);  // first: the sweep's default settings are one of its records
 
     py::class_<mphi::section_input>(m, "section_input")
         .def(py::init<>())
@@ -198,7 +205,7 @@ PYBIND11_MODULE(_mphi, m) {
     m.def("squash_load", &mphi::squash_load, py::arg("section"));
     m.def("tension_capacity", &mphi::tension_capacity, py::arg("section"));
     m.def("sweep", &sweep, py::arg("section"), py::arg("axial_loads"), py::arg("threads"),
-          py::arg("progress") = py::none(),
+          py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
 }

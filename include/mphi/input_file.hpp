@@ -7,15 +7,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <mphi/mphi.hpp>
 
 namespace mphi {
 
 // Either the section or the error (F with the READ or OPEN operation, naming the file).
+// With the section come the notes: where the reading's rules took something other than
+// what the file seems to say, one plain sentence each, naming the record ("record 3: `1,1`
+// read as 1 - the decimal separator is the point"; "records 12-13 missing: bar areas
+// taken as 0"; "record 10: 2.5 rows rounded to 3"), in the order of the file.
 struct input_reading {
     std::optional<section_input> section;
     std::optional<analysis_error> error;
+    std::vector<std::string> notes;
     // Stopped by the caller's cancel flag (reading_options): the error's code is then
     // error_code::cancelled, its operation OPEN or READ (where it waited), its message
     // "the reading was cancelled".

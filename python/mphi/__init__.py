@@ -13,6 +13,8 @@ Units: mm, mm², MPa, kN, kN·m, 1/mm.
 
 from .core import (AnalysisError, CrackingPoint, Curve, InputError, MphiError, Result,
                    Section, SectionWarning, YieldPoint, analyse, check, read_input)
+from .confinement import (DerivedQuantities, HoopConfinement, Hoops, ManderConfinement,
+                          Materials, derived_quantities, hoop_confinement, mander_confinement)
 from .plotting import plot_sweep
 from .sweeping import Sweep, sweep
 
@@ -20,4 +22,6 @@ __all__ = [
     "Section", "Result", "CrackingPoint", "YieldPoint", "Curve", "SectionWarning", "Sweep",
     "MphiError", "InputError", "AnalysisError",
     "analyse", "read_input", "check", "sweep", "plot_sweep",
+    "Materials", "Hoops", "ManderConfinement", "HoopConfinement", "DerivedQuantities",
+    "mander_confinement", "hoop_confinement", "derived_quantities",
 ]

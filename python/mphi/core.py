@@ -47,9 +47,9 @@ class AnalysisError(MphiError):
         self.partial = partial
 
 
-def _outcome(raw, section, axial_load):
+def _outcome(raw, section, axial_load, materials=None):
     """The Result, or the exception that says why the analysis stopped."""
-    result = Result(raw, section, axial_load)
+    result = Result(raw, section, axial_load, materials)
     if raw.error is None:
         return result
     if raw.error.letter == "F":
@@ -236,6 +236,7 @@ _no_cracking = {
     "load_above_crack_limit": "the compression is too high for the section to crack before "
                               "the top face reaches 0.002",
     "cracked_through_by_tension": "the tension alone cracks the section through",
+    "no_tension": "the concrete is set to carry no tension: nothing cracks",
 }
 
 
@@ -248,9 +249,10 @@ class Result:
     effective_stiffness: M_y / φ_y, kN·m²
     """
 
-    def __init__(self, raw, section, axial_load):
+    def __init__(self, raw, section, axial_load, materials=None):
         self._raw = raw
         self.section = section
+        self.materials = materials
         self.axial_load = float(axial_load)
         self.complete = raw.error is None
         kind, c_curvature, c_moment, c_strain, governs, y_curvature, y_moment, y_strain = raw.points()
@@ -266,6 +268,13 @@ class Result:
             self.yield_point = YieldPoint(y_moment / 1000000, y_curvature, y_strain, governs)
         rows = raw.curve_array()
         self.curve = Curve(rows[:, 0].copy(), rows[:, 1] / 1000000, rows[:, 2].copy())
+
+    @property
+    def derived(self):
+        """The quantities the analysis derived from the section and the materials
+        (mphi.DerivedQuantities: Ec, ft, n, eps_y, second moments, capacities, K)."""
+        from .confinement import derived_quantities
+        return derived_quantities(self.section, self.materials)
 
     @property
     def effective_stiffness(self):
@@ -324,22 +333,31 @@ class SectionWarning(typing.NamedTuple):
         return f"{self.field}: {self.message}"
 
 
-def analyse(section, axial_load):
+def analyse(section, axial_load, materials=None):
     """The moment-curvature analysis of section under axial_load (kN, compression
-    positive): a Result, or InputError / AnalysisError."""
-    outcome = _outcome(_mphi.analyse(section._input(axial_load)), section, axial_load)
+    positive), with the material settings (mphi.Materials; None: the analysis's own): a
+    Result, or InputError / AnalysisError."""
+    raw_input = section._input(axial_load)
+    raw = (_mphi.analyse(raw_input) if materials is None
+           else _mphi.analyse_with(raw_input, materials._settings()))
+    outcome = _outcome(raw, section, axial_load, materials)
     if isinstance(outcome, Exception):
         raise outcome
     return outcome
 
 
-def read_input(path):
+def read_input(path, with_notes=False):
     """(section, axial_load) read from an input file as the program reads input_2.txt, or
-    InputError."""
+    InputError. With with_notes, (section, axial_load, notes): notes is the list of what
+    the reading took other than the file seems to say, one sentence each naming the record
+    ("record 3: `1,1` read as 1 — the decimal separator is the point", "records 12–13
+    missing: bar areas taken as 0", "the file gave no numbers: ... fc is 0 ...")."""
     path = os.fspath(path)
-    raw, error = _mphi.read_input(path)
+    raw, error, notes = _mphi.read_input(path)
     if error is not None:
         raise InputError(error)
+    if with_notes:
+        return Section._of_input(raw, path), raw.axial_load, list(notes)
     return Section._of_input(raw, path), raw.axial_load
 
 

@@ -79,10 +79,10 @@ class Sweep:
         return f"Sweep({len(self)} loads, {failed} failed)"
 
 
-def sweep(section, axial_loads, threads=None):
+def sweep(section, axial_loads, threads=None, materials=None):
     """Analyses section under every axial load (kN) on `threads` C++ threads (all cores
     by default) and returns a Sweep. A failed load does not stop the sweep. Each entry is
-    bit for bit what analyse(section, load) gives."""
+    bit for bit what analyse(section, load, materials) gives."""
     loads = numbers_of(axial_loads, "axial_loads")
     threads = _all_cores() if threads is None else count(threads, "threads")
     if threads < 1:
@@ -92,9 +92,10 @@ def sweep(section, axial_loads, threads=None):
     bar = _progress_bar(len(loads))
     progress = None if bar is None else (lambda done: bar.update(done - bar.n))
     try:
-        raws = _mphi.sweep(section._input(0.0), loads, threads, progress)
+        settings = _mphi.material_settings() if materials is None else materials._settings()
+        raws = _mphi.sweep(section._input(0.0), loads, threads, progress, settings)
     finally:
         if bar is not None:
             bar.close()
-    outcomes = [_outcome(raw, section, load) for raw, load in zip(raws, loads)]
+    outcomes = [_outcome(raw, section, load, materials) for raw, load in zip(raws, loads)]
     return Sweep(section, loads, outcomes)

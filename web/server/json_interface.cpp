@@ -175,16 +175,19 @@ reply analyse_request(const std::string& body, const analyse_function& analyse) 
     const section_parse parse = section_of_json(*parsed);
     if (!parse.section) return refused(*parse.problem);
 
-    const analysis_result result = analyse(*parse.section);
+    return {200, analysis_json(*parse.section, analyse(*parse.section))};
+}
+
+json analysis_json(const section_input& section, const analysis_result& result) {
     json answer = points_json(result);
     answer["curve"] = json::array();
     for (const section_state& point : result.curve) answer["curve"].push_back(state_json(point));
     answer["output_records"] = output_records(result);
-    answer["warnings"] = warnings_json(*parse.section);
-    answer["input_txt"] = input_text(*parse.section);
+    answer["warnings"] = warnings_json(section);
+    answer["input_txt"] = input_text(section);
     answer["output_txt"] = output_text(result);
     answer["mom_curv_txt"] = mom_curv_text(result);
-    return {200, answer};
+    return answer;
 }
 
 reply check_request(const std::string& body) {

@@ -59,6 +59,9 @@ analyse_function with_limited_slots(analyse_function analyse, unsigned slots);
 // its error. A stopped run is a 200 with the records computed before the stop.
 reply analyse_request(const std::string& body, const analyse_function& analyse);
 
+// The answer of /api/analyse for a section and its result.
+nlohmann::json analysis_json(const section_input& section, const analysis_result& result);
+
 // POST /api/check: the warnings of the section as typed, without analysing it.
 reply check_request(const std::string& body);
 

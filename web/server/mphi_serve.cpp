@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "server/json_interface.hpp"
+#include "server/materials_interface.hpp"
 #include "server/page_files.hpp"
 
 namespace {
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 4);
 
     // An analysis is CPU work of a few milliseconds: one at a time per core, the rest wait.
-    const mphi::web::analyse_function analyse_on_a_core =
-        mphi::web::with_limited_slots(mphi::web::analyse_section, std::max(1u, std::thread::hardware_concurrency()));
+    // The analyses with and without material settings share the cores.
+    const mphi::web::limited_analyses analyses =
+        mphi::web::analyses_with_limited_slots(std::max(1u, std::thread::hardware_concurrency()));
+    const mphi::web::analyse_function analyse_on_a_core = analyses.plain;
 
     httplib::Server server;
     // httplib's default, SO_REUSEPORT, would let a second server take the same port and
@@ -116,6 +119,15 @@ int main(int argc, char** argv) {
     });
     server.Post("/api/check", [](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::check_request(req.body));
+    });
+    server.Post("/api/analyse_materials", [&](const httplib::Request& req, httplib::Response& res) {
+        send_json(res, mphi::web::analyse_materials_request(req.body, analyses.with_materials));
+    });
+    server.Post("/api/confinement", [](const httplib::Request& req, httplib::Response& res) {
+        send_json(res, mphi::web::confinement_request(req.body));
+    });
+    server.Post("/api/derived", [](const httplib::Request& req, httplib::Response& res) {
+        send_json(res, mphi::web::derived_request(req.body));
     });
     // Refusals of the transport (too large a body, no such path) in the interface's form.
     server.set_error_handler(httplib::Server::HandlerWithResponse(
