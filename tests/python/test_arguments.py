@@ -80,6 +80,21 @@ def test_threads_must_be_a_whole_number(threads):
         mphi.sweep(BEAM, [0, 50], threads=threads)
 
 
+@pytest.mark.parametrize("where", ["legs_x", "legs_y", "bars_per_row"])
+@pytest.mark.parametrize("value", [2.5, 4.0, "4", True], ids=["2.5", "4.0", "'4'", "True"])
+def test_the_counts_of_hoop_confinement_must_be_whole_numbers(where, value):
+    column = mphi.Section(450, 450, 40, 460, 45, 45, 30, [1257, 628, 628, 1257], confinement=1.3)
+    hoops = dict(diameter=10, spacing=100, legs_x=4, legs_y=4, yield_strength=420)
+    bars = [4, 2, 2, 4]
+    with pytest.raises(TypeError, match=f"^{where} must be a whole number"):
+        if where == "bars_per_row":
+            mphi.hoop_confinement(column, mphi.Hoops(**hoops), [4, value, 2, 4])
+        else:
+            mphi.hoop_confinement(column, mphi.Hoops(**{**hoops, where: value}), bars)
+    numpy_counts = mphi.Hoops(**{**hoops, "legs_x": np.int64(4), "legs_y": np.uint8(4)})
+    assert mphi.hoop_confinement(column, numpy_counts, [np.int32(4), 2, 2, 4]).section.confinement > 1
+
+
 def test_numpy_scalars_and_other_real_numbers_stay_accepted():
     section = mphi.Section(np.float32(350), np.int64(700), np.uint8(35), np.float64(500),
                            fractions.Fraction(50), np.array(50.0), 40, np.array([1473, 402]),
