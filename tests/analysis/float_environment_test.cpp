@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "mphi/confinement.hpp"
 #include "mphi/input_file.hpp"
 #include "mphi/mphi.hpp"
 #include "mphi/result_files.hpp"
@@ -92,6 +93,40 @@ const public_function public_functions[] = {
          const mphi::analysis_result r = mphi::analyse(s);
          std::vector<double> values = mphi::output_records(r);
          for (const auto& record : mphi::curve_records(r)) values.insert(values.end(), record.begin(), record.end());
+         return values;
+     }},
+    {"derived_quantities_of", [](const auto& s) {
+         const mphi::derived_quantities q = mphi::derived_quantities_of(s);
+         return std::vector{q.concrete_modulus, q.modular_ratio, q.transformed_second_moment,
+                            q.squash_load, q.balanced_load, q.crack_limit_load};
+     }},
+    {"hoop_confinement", [](const auto& s) {
+         const mphi::hoops hoops{10, 100, 4, 4, 420, 0.1};
+         const auto outcome = mphi::hoop_confinement(s, hoops, std::vector<int>(s.bar_areas.size(), 2));
+         if (!outcome.result) return std::vector<double>{};
+         return std::vector{outcome.result->ke, outcome.result->K, outcome.result->ultimate_strain};
+     }},
+    {"the confinement formulas", [](const auto& s) {
+         mphi::mander_inputs in;
+         in.bc = s.width;
+         in.dc = s.height;
+         in.clear_spacing = s.cover_side;
+         in.clear_gaps = s.bar_areas;
+         // No arithmetic here: it would raise flags in the caller's environment itself.
+         in.rho_cc = 0.015625;
+         in.rho_x = in.rho_y = s.confinement;
+         in.fyh = s.fy;
+         in.fc = s.fc;
+         const mphi::mander_outcome m = mphi::mander_confinement(in);
+         std::vector<double> values{m.result ? m.result->K : -1};
+         values.push_back(mphi::closed_form_confinement_ratio(s.fy, s.fc));
+         values.push_back(mphi::surface_confinement_ratio(s.fy, s.width, s.fc).value_or(-1));
+         values.push_back(mphi::surface_excess(s.width, s.height, s.fy));
+         values.push_back(mphi::confined_ultimate_strain(s.confinement, s.cover_side, s.fy, 0.1, s.fc));
+         for (double gap : mphi::rectangular_hoop_gaps(s.width, {{s.cover_top, 3, s.cover_side},
+                                                                  {s.height, 3, s.fy}})) {
+             values.push_back(gap);
+         }
          return values;
      }},
     {"output_text and mom_curv_text", [](const auto& s) {
