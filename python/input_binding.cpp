@@ -3,23 +3,22 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <mphi/input_file.hpp>
+#include <mphi/parallel_runs.hpp>
 
-#include "python/worker_threads.hpp"
 
 namespace py = pybind11;
 
 namespace mphi::python {
 namespace {
 
-// The reading runs on a thread of its own while the calling thread, without the GIL, takes
-// it every tenth of a second to let Python run its signal handlers: a Ctrl-C (or any
+// The reading runs on a worker thread (mphi::run_in_parallel with one piece and a progress
+// report, which keeps the calling thread free) while the calling thread, without the GIL,
+// takes it every tenth of a second to let Python run its signal handlers: a Ctrl-C (or any
 // handler that raises) cancels the reading, which stops within its next 0.1 s poll, and
 // the exception is raised once the thread is joined. A regular file is read at once.
 py::tuple read_input_interruptibly(const std::string& path) {
@@ -28,35 +27,27 @@ py::tuple read_input_interruptibly(const std::string& path) {
     options.cancel = &cancel;
     mphi::input_reading reading;
     std::optional<py::error_already_set> python_failure;
+    mphi::parallel_options parallel;
+    parallel.threads = 1;
+    parallel.progress = [&](std::size_t) {
+        if (python_failure) return true;  // the reading is stopping; wait for it
+        const py::gil_scoped_acquire acquire;
+        if (PyErr_CheckSignals() != 0) {
+            python_failure.emplace();
+            cancel = true;
+        }
+        return true;
+    };
+    mphi::parallel_outcome outcome;
     {
         const py::gil_scoped_release release;
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        auto read = [&] {
-            mphi::input_reading got = mphi::read_input(path, options);
-            const std::lock_guard lock(mutex);
-            reading = std::move(got);
-            done = true;
-            finished.notify_one();
-        };
-        worker_threads reader(1, read);
-        std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
-            lock.unlock();
-            if (!python_failure) {
-                const py::gil_scoped_acquire acquire;
-                if (PyErr_CheckSignals() != 0) {
-                    python_failure.emplace();
-                    cancel = true;
-                }
-            }
-            lock.lock();
-        }
-        lock.unlock();
-        reader.join();
+        outcome = mphi::run_in_parallel(
+            1, [&](std::size_t) { reading = mphi::read_input(path, options); }, parallel);
     }
     if (python_failure) throw std::move(*python_failure);
+    if (outcome.no_thread) {
+        throw std::runtime_error("read_input could not start its thread: " + *outcome.no_thread);
+    }
     return py::make_tuple(reading.section, reading.error, reading.notes);
 }
 

@@ -17,24 +17,29 @@
 
 #include <mphi/mphi.hpp>
 #include <mphi/input_file.hpp>
+#include <mphi/parallel_runs.hpp>
 #include <mphi/result_files.hpp>
 
 #include "python/input_binding.hpp"
-#include "python/worker_threads.hpp"
 
 // The material settings, the confinement and the derived quantities (materials_bindings.cpp).
 void bind_materials(pybind11::module_& m);
 
 namespace py = pybind11;
 
+void bind_many_analyses(py::module_& m);  // many_analyses.cpp
+void bind_interaction(py::module_& m);    // interaction_bindings.cpp
+
 namespace {
 
 std::string kind_name(mphi::cracking_kind kind) { return std::string(mphi::name_of(kind)); }
 std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::name_of(limit)); }
 
-// The analyses of one section under each load, shared out over the threads. The calling
-// thread holds no GIL while they run; every tenth of a second it takes the GIL to let
-// Python see a signal (Ctrl-C) and to report the count done to `progress`.
+// The analyses of one section under each load, shared out over the threads
+// (mphi::run_in_parallel). The calling thread holds no GIL while they run; every tenth of a
+// second it takes the GIL to let Python see a signal (Ctrl-C) and to report the count done
+// to `progress`. A thread the system refuses stops the sweep, raised as RuntimeError once
+// every started thread has been joined.
 std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
                                          const std::vector<double>& axial_loads, int threads,
                                          const py::object& progress,
@@ -42,64 +47,41 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
     const std::size_t n = axial_loads.size();
     std::vector<mphi::analysis_result> results(n);
     if (n == 0) return results;
-    const std::size_t n_threads =
-        std::min<std::size_t>(n, static_cast<std::size_t>(std::max(threads, 1)));
 
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::size_t done = 0;
-    std::exception_ptr worker_failure;
-    std::mutex mutex;
-    std::condition_variable finished_one;
     std::optional<py::error_already_set> python_failure;
-
-    auto work = [&] {
-        for (std::size_t i; !stop && (i = next++) < n;) {
-            try {
+    std::size_t reported = 0;
+    mphi::parallel_options parallel;
+    parallel.threads = static_cast<unsigned>(std::max(threads, 1));
+    parallel.progress = [&](std::size_t done) {
+        const py::gil_scoped_acquire acquire;
+        try {
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            if (!progress.is_none() && done != reported) progress(done);
+            reported = done;
+            return true;
+        } catch (py::error_already_set& e) {
+            python_failure.emplace(std::move(e));
+            return false;
+        }
+    };
+    mphi::parallel_outcome outcome;
+    {
+        const py::gil_scoped_release release;
+        outcome = mphi::run_in_parallel(
+            n,
+            [&](std::size_t i) {
                 mphi::section_input loaded = section;
                 loaded.axial_load = axial_loads[i];
                 mphi::analysis_options options;
                 options.materials = materials;
                 results[i] = mphi::analyse(loaded, options);
-            } catch (...) {  // no memory: the sweep stops and says so
-                const std::lock_guard lock(mutex);
-                if (!worker_failure) worker_failure = std::current_exception();
-                stop = true;
-            }
-            const std::lock_guard lock(mutex);
-            ++done;
-            finished_one.notify_one();
-        }
-    };
-
-    std::size_t reported = 0;
-    {
-        const py::gil_scoped_release release;
-        // Joined before the lock below is taken, whatever leaves this block.
-        mphi::python::worker_threads pool(n_threads, work);
-        std::unique_lock lock(mutex);
-        while (done < n && !stop) {
-            finished_one.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == n; });
-            const std::size_t now_done = done;
-            lock.unlock();
-            {
-                const py::gil_scoped_acquire acquire;
-                try {
-                    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-                    if (!progress.is_none() && now_done != reported) progress(now_done);
-                    reported = now_done;
-                } catch (py::error_already_set& e) {
-                    python_failure.emplace(std::move(e));
-                    stop = true;
-                }
-            }
-            lock.lock();
-        }
-        lock.unlock();
-        pool.join();
+            },
+            parallel);
     }
     if (python_failure) throw std::move(*python_failure);
-    if (worker_failure) std::rethrow_exception(worker_failure);
+    if (outcome.no_thread) {
+        throw std::runtime_error("the sweep could not start its threads: " + *outcome.no_thread);
+    }
     if (!progress.is_none() && reported != n) progress(n);
     return results;
 }
@@ -208,4 +190,6 @@ PYBIND11_MODULE(_mphi, m) {
           py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    bind_many_analyses(m);
+    bind_interaction(m);
 }

@@ -58,3 +58,11 @@ def count(value, name):
         return operator.index(value)
     except TypeError:
         raise TypeError(f"{name} must be a whole number, not {value!r}") from None
+
+
+def array_of_numbers(values, name):
+    """As numbers_of, as a contiguous numpy array of floats; a real array is taken without
+    a Python loop over its elements."""
+    if isinstance(values, np.ndarray) and values.ndim <= 1 and values.dtype.kind in _REAL_KINDS:
+        return np.ascontiguousarray(np.ravel(values), dtype=float)
+    return np.array(numbers_of(values, name), dtype=float)

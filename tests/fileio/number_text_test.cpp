@@ -6,12 +6,16 @@
 #include <limits>
 #include <string>
 
+#include "support/case_names.hpp"
+
 namespace {
 
 struct text_case {
     double value;
     const char* text;
 };
+
+void PrintTo(const text_case& c, std::ostream* out) { *out << c.text; }
 
 class number_text_table : public ::testing::TestWithParam<text_case> {};
 
@@ -50,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{std::numeric_limits<double>::infinity(), "Infinity"},
         text_case{-std::numeric_limits<double>::infinity(), "-Infinity"},
         text_case{std::numeric_limits<double>::quiet_NaN(), "NaN"},
-        text_case{-std::numeric_limits<double>::quiet_NaN(), "NaN"}));
+        text_case{-std::numeric_limits<double>::quiet_NaN(), "NaN"}),
+    [](const auto& info) { return mphi::testing::case_name(info.index, info.param.text); });
 
 TEST(number_text, is_never_longer_than_its_field) {
     for (double v = 1e-310; v < 1e308; v *= 7.3) {

@@ -140,8 +140,7 @@ THREADS_REFUSED = """
         try:
             mphi.sweep(column, np.zeros(threads), threads=threads)
         except RuntimeError as error:
-            assert re.fullmatch(r"only \\d+ of %d threads could be started \\(.+\\)" % threads,
-                                str(error)), str(error)
+            assert re.fullmatch(r"the analyses could not start their threads: .+", str(error)), str(error)
             print("refused:", error)
         else:
             raise SystemExit("%d threads were all started" % threads)
@@ -158,7 +157,8 @@ def test_a_sweep_whose_threads_cannot_be_started_raises_and_leaves_none_running(
         pytest.skip("the thread count is read from /proc")
     done = run_python(THREADS_REFUSED)
     assert done.returncode == 0, done.stdout + done.stderr
-    assert done.stdout.count("refused: only") == 2 and "alive with" in done.stdout
+    assert done.stdout.count("refused: the analyses could not start") == 2
+    assert "alive with" in done.stdout
     assert "terminate" not in done.stderr
 
 

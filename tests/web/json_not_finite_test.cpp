@@ -78,7 +78,9 @@ TEST(json_not_finite, a_sweep_refuses_a_load_beyond_a_double) {
         SCOPED_TRACE(load);
         const mphi::web::reply reply = mphi::web::sweep_request(sweep_of(load), mphi::web::analyse_section);
         EXPECT_EQ(reply.status, 400);
-        if (load.front() == '"') EXPECT_EQ(reply.body["field"], "loads");
+        if (load.front() == '"') {
+            EXPECT_EQ(reply.body["field"], "loads");
+        }
         EXPECT_EQ(mphi::web::sweep_request(sweep_of("200"), mphi::web::analyse_section).status, 200);
     }
 }
