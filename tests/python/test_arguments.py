@@ -73,11 +73,19 @@ def test_the_loads_of_a_sweep_must_be_numbers_in_one_dimension(value):
         mphi.sweep(BEAM, value, threads=1)
 
 
+@pytest.mark.parametrize("value", NOT_LISTS_OF_NUMBERS.values(), ids=NOT_LISTS_OF_NUMBERS.keys())
+def test_the_loads_of_analyse_many_must_be_numbers_in_one_dimension(value):
+    with pytest.raises(TypeError, match="^axial_loads must"):
+        mphi.analyse_many([BEAM, BEAM], value, threads=1)
+
+
 @pytest.mark.parametrize("threads", [1.5, 4.0, "4", True, np.float64(2), [2]],
                          ids=["1.5", "4.0", "'4'", "True", "numpy float", "a list"])
 def test_threads_must_be_a_whole_number(threads):
-    with pytest.raises(TypeError, match="^threads must be a whole number"):
-        mphi.sweep(BEAM, [0, 50], threads=threads)
+    for call in (lambda: mphi.sweep(BEAM, [0, 50], threads=threads),
+                 lambda: mphi.analyse_many([BEAM, BEAM], [0, 50], threads=threads)):
+        with pytest.raises(TypeError, match="^threads must be a whole number"):
+            call()
 
 
 @pytest.mark.parametrize("where", ["legs_x", "legs_y", "bars_per_row"])
