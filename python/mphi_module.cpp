@@ -21,6 +21,7 @@
 #include <mphi/result_files.hpp>
 
 #include "python/input_binding.hpp"
+#include "python/python_progress.hpp"
 
 // The material settings, the confinement and the derived quantities (materials_bindings.cpp).
 void bind_materials(pybind11::module_& m);
@@ -52,18 +53,7 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
     std::size_t reported = 0;
     mphi::parallel_options parallel;
     parallel.threads = static_cast<unsigned>(std::max(threads, 1));
-    parallel.progress = [&](std::size_t done) {
-        const py::gil_scoped_acquire acquire;
-        try {
-            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-            if (!progress.is_none() && done != reported) progress(done);
-            reported = done;
-            return true;
-        } catch (py::error_already_set& e) {
-            python_failure.emplace(std::move(e));
-            return false;
-        }
-    };
+    parallel.progress = mphi::python::python_progress(progress, reported, python_failure);
     mphi::parallel_outcome outcome;
     {
         const py::gil_scoped_release release;
