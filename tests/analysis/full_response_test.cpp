@@ -217,7 +217,9 @@ TEST_P(ending, ends_as_its_section_does_with_the_targets_reached_in_balance) {
     ASSERT_TRUE(r.nominal);
     EXPECT_EQ(r.nominal_governs, c.nominal);
     EXPECT_EQ(r.ultimate.has_value(), c.ultimate.has_value());
-    if (c.ultimate) EXPECT_EQ(r.ultimate_governs, *c.ultimate);
+    if (c.ultimate) {
+        EXPECT_EQ(r.ultimate_governs, *c.ultimate);
+    }
 
     const double n = c.section.axial_load * 1000;
     const double tol_n = mphi::force_tolerance(n, mphi::analysis_tolerance);
@@ -270,7 +272,9 @@ TEST_P(ending, ends_as_its_section_does_with_the_targets_reached_in_balance) {
     for (std::size_t i = r.first_yield_points + 1; i < r.points.size(); ++i) {
         EXPECT_LT(r.points[i - 1].curvature, r.points[i].curvature);
     }
-    if (r.ultimate) EXPECT_EQ(r.points.back().curvature, r.ultimate->curvature);
+    if (r.ultimate) {
+        EXPECT_EQ(r.points.back().curvature, r.ultimate->curvature);
+    }
     EXPECT_EQ(r.points.size(), r.first_yield_points + r.steps + (r.ultimate ? 1 : 0) +
                                    (r.nominal_governs != mphi::nominal_criterion::ultimate &&
                                             r.nominal->curvature != r.points.back().curvature
