@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include "server/interaction_interface.hpp"
 #include "server/json_interface.hpp"
 #include "server/materials_interface.hpp"
 #include "server/page_files.hpp"
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
     });
     server.Post("/api/confinement", [](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::confinement_request(req.body));
+    });
+    server.Post("/api/interaction", [](const httplib::Request& req, httplib::Response& res) {
+        send_json(res, mphi::web::interaction_request(req.body));
     });
     server.Post("/api/derived", [](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::derived_request(req.body));
