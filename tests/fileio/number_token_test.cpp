@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "support/case_names.hpp"
+
 namespace {
 
 struct token_case {
@@ -12,6 +14,8 @@ struct token_case {
     int number;  // 0 when the token reads as a value
     double value;
 };
+
+void PrintTo(const token_case& c, std::ostream* out) { *out << c.token; }
 
 class token_table : public ::testing::TestWithParam<token_case> {};
 
@@ -44,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         token_case{"1ee5", 6103, 0}, token_case{"1e5.0", 6103, 0}, token_case{"0x10", 6103, 0},
         token_case{"inf", 6103, 0}, token_case{"nan", 6103, 0}, token_case{"1)", 6103, 0},
         token_case{"\xEF\xBB\xBF" "100", 6103, 0}, token_case{"--5", 6103, 0},
-        token_case{"1E5D2", 6103, 0}));
+        token_case{"1E5D2", 6103, 0}),
+    [](const auto& info) { return mphi::testing::case_name(info.index, info.param.token); });
 
 TEST(repeat_count, accepts_whole_numbers_in_the_32_bit_range) {
     struct count_case {

@@ -5,6 +5,8 @@
 #include <mphi/interaction.hpp>
 #include <mphi/interaction_csv.hpp>
 
+#include "server/json_body.hpp"
+
 namespace mphi::web {
 namespace {
 
@@ -50,12 +52,9 @@ json curve_json(const interaction_curve& c) {
 }  // namespace
 
 reply interaction_request(const std::string& body) {
-    json parsed;
-    try {
-        parsed = json::parse(body);
-    } catch (const json::exception& e) {
-        return refused("", std::string("the body cannot be read as JSON: ") + e.what());
-    }
+    json_parse read = parse_json_body(body);
+    if (!read.value) return refused(read.field, read.message);
+    json& parsed = *read.value;
     if (!parsed.is_object()) return refused("", "the body must be a JSON object");
     for (const auto& [key, value] : parsed.items()) {
         if (key != "section" && key != "loads" && key != "actions") {
@@ -93,7 +92,7 @@ reply interaction_request(const std::string& body) {
             if (!good) {
                 return refused("actions", "actions: action " + std::to_string(i + 1) +
                                               " must be a pair of finite numbers [N kN, M kN·m], not " +
-                                              pair.dump());
+                                              excerpt(pair));
             }
             actions.emplace_back(pair[0].get<double>(), pair[1].get<double>());
         }

@@ -233,11 +233,11 @@ test('the interaction panel draws both curves and marks the design actions insid
   await page.fill('#interaction-actions', '1500, 300\n3000, -2000');
   const answered = page.waitForResponse((r) => r.url().endsWith('/api/interaction'));
   await page.click('#run-interaction');
-  await answered;
+  // The page's own answer (the interface's values against the library: tests/web).
+  const response = await answered;
+  assert.deepEqual(JSON.parse(response.request().postData()).actions, [[1500, 300], [3000, -2000]]);
+  const expected = await response.json();
   await page.waitForSelector('#interaction-table tbody tr');
-  const section = await form_section();
-  delete section.axial_load;
-  const expected = (await api('/api/interaction', { section, actions: [[1500, 300], [3000, -2000]] })).body;
   for (const direction of ['positive', 'negative']) {
     const drawn = await page.$$eval(`#interaction-chart circle.point[data-direction="${direction}"]`, (dots) => dots.length);
     assert.equal(drawn, expected[direction].first_yield_moment.filter((m) => m !== null).length, direction);
