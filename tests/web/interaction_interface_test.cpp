@@ -18,19 +18,8 @@ const json beam = {{"fc", 35},          {"confinement", 1.1}, {"fy", 500},
                    {"width", 350},      {"height", 700},      {"cover_bottom", 50},
                    {"cover_top", 50},   {"cover_side", 40},   {"bar_areas", {1473, 402}}};
 
-mphi::section_input beam_input() {
-    mphi::section_input s;
-    s.fc = 35;
-    s.confinement = 1.1;
-    s.fy = 500;
-    s.width = 350;
-    s.height = 700;
-    s.cover_bottom = 50;
-    s.cover_top = 50;
-    s.cover_side = 40;
-    s.bar_areas = {1473, 402};
-    return s;
-}
+// The same beam as the library takes it (the axial load is not used).
+const mphi::section_input beam_input{0, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}, {}};
 
 TEST(interaction_request, gives_the_librarys_diagram_in_kn_m_and_checks_the_actions) {
     const mphi::web::reply r = mphi::web::interaction_request(
@@ -38,7 +27,7 @@ TEST(interaction_request, gives_the_librarys_diagram_in_kn_m_and_checks_the_acti
     ASSERT_EQ(r.status, 200) << r.body.dump();
     mphi::interaction_options o;
     o.loads = 11;
-    const mphi::interaction_diagram d = mphi::interaction(beam_input(), o);
+    const mphi::interaction_diagram d = mphi::interaction(beam_input, o);
     EXPECT_EQ(r.body["csv"], mphi::interaction_csv_text(d));
     EXPECT_EQ(r.body["compression_capacity"].get<double>(), d.compression_capacity);
     const json& negative = r.body["negative"];
