@@ -140,6 +140,16 @@ function cell_with(node) {
   return cell;
 }
 
+// A moment in N·mm as kN·m, to the precision of the result files' kN·m records.
+function moment_text(n_mm) {
+  return String(Number((n_mm / 1e6).toPrecision(10)));
+}
+
+// A load in kN as a person writes it: whole kN as they are, others to 0.1 kN.
+function load_text(kn) {
+  return Number.isInteger(kn) ? String(kn) : kn.toFixed(1);
+}
+
 function format_length(value) {
   return Number.isInteger(value) ? String(value) : value.toFixed(1);
 }
@@ -372,7 +382,7 @@ function draw_curves() {
       x: p.curvature * unit.factor,
       y: p.moment / 1e6,
       attributes: latest ? { 'data-curvature': String(p.curvature), 'data-moment': String(p.moment), 'data-index': String(i + 1) } : { 'data-run': String(index + 1) },
-      tip: `${run.label}, point ${i + 1}: φ = ${records[i] ? records[i][0] : p.curvature} 1/mm, M = ${records[i] ? records[i][1] : p.moment} N·mm`,
+      tip: `${run.label}, point ${i + 1}: φ = ${records[i] ? records[i][0] : p.curvature} 1/mm, M = ${moment_text(p.moment)} kN·m`,
     }));
     const output = record_fields(reply.output_txt).map((r) => r[0]);
     const marks = [];
@@ -536,7 +546,7 @@ function draw_sweep(rows) {
   const done = rows.filter((r) => r.yield && Number.isFinite(r.load_ratio));
   const unit = curvature_unit(done.map((r) => r.yield.curvature));
   const point = (r, y) => ({ x: r.load_ratio, y, attributes: { 'data-load': String(r.axial_load) },
-    tip: `N = ${r.axial_load} kN (N/(fc·b·h) = ${r.load_ratio.toPrecision(4)}): M_y = ${record_fields(r.output_txt).map((f) => f[0])[2]} kN·m, φ_y = ${record_fields(r.output_txt).map((f) => f[0])[3]} 1/mm` });
+    tip: `N = ${load_text(r.axial_load)} kN (N/(fc·b·h) = ${r.load_ratio.toPrecision(4)}): M_y = ${record_fields(r.output_txt).map((f) => f[0])[2]} kN·m, φ_y = ${record_fields(r.output_txt).map((f) => f[0])[3]} 1/mm` });
   line_chart($('#sweep-moment'), [{ colour: run_colours[0], points: done.map((r) => point(r, r.yield.moment / 1e6)), marks: [] }],
     { x_label: 'N/(fc·b·h)', y_label: 'yield moment M_y (kN·m)', from_zero: false });
   line_chart($('#sweep-curvature'), [{ colour: run_colours[1], points: done.map((r) => point(r, r.yield.curvature * unit.factor)), marks: [] }],
@@ -546,7 +556,7 @@ function draw_sweep(rows) {
   for (const r of rows) {
     const records = record_fields(r.output_txt).map((f) => f[0]);
     const row = element('tr', r.error ? { class: 'stopped' } : {});
-    row.append(element('td', {}, String(r.axial_load)), element('td', {}, Number.isFinite(r.load_ratio) ? r.load_ratio.toPrecision(4) : '—'),
+    row.append(element('td', {}, load_text(r.axial_load)), element('td', {}, Number.isFinite(r.load_ratio) ? r.load_ratio.toPrecision(4) : '—'),
       element('td', {}, records[2] || '—'), element('td', {}, records[3] || '—'),
       element('td', {}, r.yield ? governs_notes[r.yield.governs] : '—'),
       element('td', {}, r.error ? `${r.error.code}: ${r.error.message}` : ''));

@@ -43,12 +43,19 @@ reply refused(const request_problem& problem) { return {400, problem_json(proble
 
 // The body as JSON, or why not.
 std::optional<json> parse_body(const std::string& body, std::optional<request_problem>& problem) {
+    // In words of the body, not the JSON library's own texts.
     try {
         return json::parse(body);
-    } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
-        problem = request_problem{"", std::string("the body cannot be read as JSON: ") + e.what()};
-        return std::nullopt;
+    } catch (const json::parse_error& e) {
+        problem = request_problem{"", "the body cannot be read as JSON: a syntax error at byte " +
+                                          std::to_string(e.byte)};
+    } catch (const json::out_of_range&) {
+        problem = request_problem{
+            "", "the body cannot be read as JSON: a number in it is beyond the range of a double"};
+    } catch (const json::exception&) {
+        problem = request_problem{"", "the body cannot be read as JSON"};
     }
+    return std::nullopt;
 }
 
 json state_json(const section_state& state) {

@@ -146,10 +146,12 @@ test('a changed width and bar areas: the drawn curve and the tables are the API\
     same_to_16_digits(m, reply.curve[i].moment, `moment record ${i + 1}`);
   });
 
-  // Hovering a point tells its values.
+  // Hovering a point tells its values: the curvature as recorded, the moment in kN·m.
   await page.hover('#curve-chart circle.point[data-index="13"]');
   const tip = await page.textContent('#chart-tip');
-  assert.ok(tip.includes(curve_records[12][0]) && tip.includes(curve_records[12][1]), tip);
+  const moment_kn_m = String(Number((reply.curve[12].moment / 1e6).toPrecision(10)));
+  assert.ok(tip.includes(curve_records[12][0]) && tip.includes(`M = ${moment_kn_m} kN·m`), tip);
+  assert.ok(!tip.includes('N·mm'), tip);
 
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
@@ -214,6 +216,16 @@ test('the sweep draws the yield point of each load and lists the API\'s rows', a
     assert.equal(cells[2], records[2]);
     assert.equal(cells[3], records[3]);
   });
+  // Loads between whole kN are listed as a person writes them, to 0.1 kN.
+  await page.fill('#sweep-from', '-2000');
+  await page.fill('#sweep-to', '1500');
+  await page.fill('#sweep-count', '60');
+  const again = page.waitForResponse((r) => r.url().endsWith('/api/sweep'));
+  await page.click('#run-sweep');
+  await again;
+  await page.waitForFunction(() => document.querySelectorAll('#sweep-table tbody tr').length === 60);
+  const listed = await page.$$eval('#sweep-table tbody tr', (trs) => trs.map((tr) => tr.cells[0].textContent));
+  for (const text of listed) assert.match(text, /^-?\d+(\.\d)?$/);
 });
 
 test('the printed summary holds the input, the assumptions, the results and the chart', async () => {
