@@ -567,13 +567,46 @@ function draw_sweep(rows) {
 // ---- Start -------------------------------------------------------------------------
 
 function load_example() {
-  for (const field of fields) $(`#field-${field.name}`).value = example[field.name];
+  fill_form(example);
+}
+
+function fill_form(section) {
+  for (const field of fields) $(`#field-${field.name}`).value = section[field.name];
   // Drawn from the top down: the top row is the file's last area, the bottom row its first.
-  const areas = example.bar_areas;
+  const areas = section.bar_areas;
   state.bar_rows_top_down = areas.length === 1 ? [areas[0]] : [areas[areas.length - 1], ...areas.slice(1, -1), areas[0]];
   section_changed(true);
   // The printed summary shows the form's input until a run gives its own.
   if (state.runs.length === 0) fill_print_input(read_form().section);
+}
+
+// An input file read by the server as the program reads it: the form takes its numbers,
+// and the notes say where the reading took something other than the file seems to say.
+async function upload_input(event) {
+  const file = event.target.files[0];
+  if (!file) return;
+  const list = $('#upload-notes');
+  list.replaceChildren();
+  list.hidden = false;
+  const say = (text, kind) => list.append(element('li', kind ? { class: kind } : {}, text));
+  try {
+    const response = await fetch('/api/read_input', { method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: await file.arrayBuffer() });
+    const answer = await response.json();
+    if (response.status !== 200) {
+      say(answer.message, 'problem');
+    } else if (answer.error) {
+      say(`${file.name} cannot be read as the program reads it: ${answer.error.code}: ${answer.error.message}`, 'problem');
+    } else {
+      // The form holds texts: each number as its shortest text that reads back to it.
+      const texts = Object.fromEntries(Object.entries(answer.section).map(([k, v]) => [k, Array.isArray(v) ? v.map(String) : String(v)]));
+      fill_form(texts);
+      if (answer.notes.length === 0) say(`${file.name} read as it is written.`);
+      for (const note of answer.notes) say(note, 'note');
+    }
+  } catch (error) {
+    say(`the server did not answer: ${error.message}`, 'problem');
+  }
+  event.target.value = '';
 }
 
 function start() {
@@ -592,6 +625,7 @@ function start() {
     draw_curves();
   });
   $('#reset-example').addEventListener('click', load_example);
+  $('#upload-input').addEventListener('change', upload_input);
   $('#download-input').addEventListener('click', () => download('input_2.txt', latest_reply().input_txt));
   $('#download-output').addEventListener('click', () => download('output.txt', latest_reply().output_txt));
   $('#download-mom-curv').addEventListener('click', () => download('mom_curv.txt', latest_reply().mom_curv_txt));

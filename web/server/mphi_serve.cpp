@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include "server/input_upload.hpp"
 #include "server/json_interface.hpp"
 #include "server/materials_interface.hpp"
 #include "server/page_files.hpp"
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
     });
     server.Post("/api/check", [](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::check_request(req.body));
+    });
+    server.Post("/api/read_input", [](const httplib::Request& req, httplib::Response& res) {
+        send_json(res, mphi::web::read_input_request(req.body));
     });
     server.Post("/api/analyse_materials", [&](const httplib::Request& req, httplib::Response& res) {
         send_json(res, mphi::web::analyse_materials_request(req.body, analyses.with_materials));

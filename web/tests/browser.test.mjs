@@ -228,6 +228,29 @@ test('the sweep draws the yield point of each load and lists the API\'s rows', a
   for (const text of listed) assert.match(text, /^-?\d+(\.\d)?$/);
 });
 
+test('an uploaded input file fills the form and its notes say what the reading took', async () => {
+  await open_page();
+  const bytes = Buffer.from('0\r\n30\r\n1,1\r\n500\r\n300\r\n500\r\n50\r\n50\r\n40\r\n2\r\n1257\r\n');
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/read_input'));
+  await page.setInputFiles('#upload-input', { name: 'input_2.txt', mimeType: 'text/plain', buffer: bytes });
+  await answered;
+  await page.locator('#upload-notes li').first().waitFor();
+  const section = await form_section();
+  assert.equal(section.width, 300);
+  assert.equal(section.confinement, 1);
+  assert.deepEqual(section.bar_areas, [1257, 0]);
+  const notes = await page.$$eval('#upload-notes li', (items) => items.map((li) => li.textContent));
+  assert.deepEqual(notes, ['record 3: `1,1` read as 1 — the decimal separator is the point',
+    'record 12 missing: a bar area taken as 0']);
+  // A file the program cannot read leaves the form and says why.
+  const refused = page.waitForResponse((r) => r.url().endsWith('/api/read_input'));
+  await page.setInputFiles('#upload-input', { name: 'input_2.txt', mimeType: 'text/plain', buffer: Buffer.from('0\r\n30x\r\n') });
+  await refused;
+  await page.waitForFunction(() => document.querySelector('#upload-notes li.problem'));
+  assert.match(await page.textContent('#upload-notes li.problem'), /F6103/);
+  assert.equal((await form_section()).width, 300);
+});
+
 test('the printed summary holds the input, the assumptions, the results and the chart', async () => {
   await open_page();
   await run_and_wait();
