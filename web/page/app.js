@@ -250,8 +250,10 @@ function draw_section() {
     drawing.append(svg_element('text', { x: X(0) - 6, y: y + 4, class: 'depth-label', 'text-anchor': 'end' }, `${format_length(depth)}`));
   });
   drawing.append(svg_element('text', { x: X(b / 2), y: Y(h) + 20, 'text-anchor': 'middle', class: 'dimension' }, `b = ${format_length(b)} mm`));
-  drawing.append(svg_element('text', { x: X(0) - 6, y: Y(h) + 20, 'text-anchor': 'end', class: 'depth-label' }, 'depth mm'));
-  const label = svg_element('text', { x: X(b) + 6, y: Y(h / 2), class: 'dimension' });
+  // The depth column's heading above it, the height under the width: beside the section
+  // they would fall on a bar row's area or on the width of a narrow section.
+  drawing.append(svg_element('text', { x: X(0) - 6, y: Y(0) - 8, 'text-anchor': 'end', class: 'depth-label' }, 'depth mm'));
+  const label = svg_element('text', { x: X(b / 2), y: Y(h) + 38, 'text-anchor': 'middle', class: 'dimension' });
   label.textContent = `h = ${format_length(h)} mm`;
   drawing.append(label);
   drawing.append(svg_element('text', { x: X(b / 2), y: Y(0) - 8, 'text-anchor': 'middle', class: 'dimension' }, 'top face'));
@@ -470,11 +472,16 @@ function fill_results(reply) {
   const output = record_fields(reply.output_txt).map((r) => r[0]);
   const body = $('#results-table tbody');
   body.replaceChildren();
+  // The note goes on a line of its own under the figures, so that the table fits a narrow
+  // panel without cutting the 16-digit records.
   const add = (name, moment, curvature, note, key) => {
     const row = element('tr', { 'data-row': key });
     row.append(element('th', {}, name), element('td', { 'data-value': 'moment' }, moment === undefined ? '—' : `${moment} kN·m`),
-      element('td', { 'data-value': 'curvature' }, curvature === undefined ? '—' : curvature), element('td', { class: 'note' }, note));
-    body.append(row);
+      element('td', { 'data-value': 'curvature' }, curvature === undefined ? '—' : curvature));
+    const note_row = element('tr', { class: 'note-row' });
+    const note_cell = element('td', { class: 'note', colspan: '2' }, note);
+    note_row.append(element('td'), note_cell);
+    body.append(row, note_row);
   };
   add('Cracking point', output[0], output[1], reply.cracking_kind ? cracking_notes[reply.cracking_kind] : 'not reached', 'cracking');
   add('Yield point', output[2], output[3], reply.yield ? governs_notes[reply.yield.governs] : 'not reached', 'yield');

@@ -251,6 +251,60 @@ test('an uploaded input file fills the form and its notes say what the reading t
   assert.equal((await form_section()).width, 300);
 });
 
+// Boxes of the elements that must not overlap or spill out of their panel.
+async function layout() {
+  return page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; };
+    const table = document.querySelector('#results-table');
+    const panel = document.querySelector('#results-panel');
+    const labels = [...document.querySelectorAll('#section-drawing text')].map((t) => ({ text: t.textContent, ...box(t) }));
+    return { table: box(table), panel: box(panel), table_scroll: table.parentElement.scrollWidth - table.parentElement.clientWidth, labels };
+  });
+}
+
+test('at 1280, 1400 and 1920 px the results table fits its panel and no labels of the drawing overlap', async () => {
+  for (const width of [1280, 1400, 1920]) {
+    await page.setViewportSize({ width, height: 1000 });
+    await open_page();
+    await run_and_wait();
+    const l = await layout();
+    assert.ok(l.table.right <= l.panel.right + 0.5 && l.table.left >= l.panel.left - 0.5,
+      `${width} px: the results table (${l.table.left}…${l.table.right}) within its panel (${l.panel.left}…${l.panel.right})`);
+    // The example beam, then a narrow one of three rows, whose labels crowd.
+    for (const narrow of [false, true]) {
+      if (narrow) {
+        await page.fill('#field-width', '200');
+        await page.click('#add-row');
+      }
+      const drawn = narrow ? (await layout()).labels : l.labels;
+      for (let i = 0; i < drawn.length; i++) {
+        for (let j = i + 1; j < drawn.length; j++) {
+          const a = drawn[i], b = drawn[j];
+          const overlap = a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+          assert.ok(!overlap, `${width} px${narrow ? ', b = 200 mm' : ''}: "${a.text}" over "${b.text}"`);
+        }
+      }
+    }
+  }
+  await page.setViewportSize({ width: 1500, height: 1000 });
+});
+
+test('clear earlier runs leaves the latest run alone on the chart and in the legend', async () => {
+  await open_page();
+  await run_and_wait();
+  await page.fill('#field-width', '300');
+  await run_and_wait();
+  await page.fill('#field-width', '400');
+  await run_and_wait();
+  assert.equal(await page.locator('#curve-chart polyline.curve').count(), 3);
+  await page.click('#clear-runs');
+  assert.equal(await page.locator('#curve-chart polyline.curve').count(), 1);
+  assert.equal(await page.locator('#curve-chart [data-run]').count(), 0);
+  const legend = await page.$$eval('#run-legend li', (items) => items.map((li) => li.textContent));
+  assert.equal(legend.length, 1);
+  assert.ok(legend[0].includes('400 × 700'), legend[0]);
+});
+
 test('the printed summary holds the input, the assumptions, the results and the chart', async () => {
   await open_page();
   await run_and_wait();
