@@ -25,6 +25,9 @@ void bind_materials(pybind11::module_& m);
 
 namespace py = pybind11;
 
+void bind_many_analyses(py::module_& m);  // many_analyses.cpp
+void bind_interaction(py::module_& m);    // interaction_bindings.cpp
+
 namespace {
 
 std::string kind_name(mphi::cracking_kind kind) { return std::string(mphi::name_of(kind)); }
@@ -209,4 +212,6 @@ PYBIND11_MODULE(_mphi, m) {
           py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    bind_many_analyses(m);
+    bind_interaction(m);
 }

@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(all, option_parser, ::testing::ValuesIn(parse_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(option_help, lists_every_option_after_the_usage_line) {
-    EXPECT_EQ(usage_line(), "usage: mphi [--help] [--check]");
+    EXPECT_EQ(usage_line(), "usage: mphi [--help] [--check] [--interaction]");
     const std::string help = help_text();
     EXPECT_EQ(help.rfind(usage_line() + "\n", 0), 0u);
-    for (const char* option : {"\n  --help\n", "\n  --check\n"}) {
+    for (const char* option : {"\n  --help\n", "\n  --check\n", "\n  --interaction\n"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.back(), '\n');

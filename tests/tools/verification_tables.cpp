@@ -17,6 +17,7 @@
 
 #include "mphi/mphi.hpp"
 #include "support/column_sections.hpp"
+#include "verification/interaction_block.hpp"
 #include "verification/verification_checks.hpp"
 
 namespace {
@@ -103,6 +104,19 @@ std::string elastic_start_table() {
                   g3(r.reference_axial - r.axial_load), g3(r.axial_bound), knm(r.mphi_moment),
                   knm(r.reference_moment), g3(r.mphi_moment - r.reference_moment),
                   g3(r.moment_bound), knm(r.linear_moment)});
+    }
+    return t;
+}
+
+std::string interaction_block_table() {
+    std::string t = header({"load", "N (kN)", "governs", "block c (mm)", "M block (kN·m)",
+                            "M mphi (kN·m)", "difference", "φ block (1/mm)", "φ mphi (1/mm)",
+                            "difference"});
+    for (const interaction_block_row& r : interaction_block_rows()) {
+        t += row({r.load_name, format("%.1f", r.axial_load), r.governs,
+                  format("%.1f", r.block_depth_c), knm(r.block_moment), knm(r.mphi_moment),
+                  percent(r.mphi_moment - r.block_moment, r.block_moment), sci(r.block_curvature),
+                  sci(r.mphi_curvature), percent(r.mphi_curvature - r.block_curvature, r.block_curvature)});
     }
     return t;
 }
@@ -419,6 +433,7 @@ const std::vector<std::pair<std::string, std::function<std::string()>>>& tables(
         {"cracking", cracking_table},
         {"elastic-start", elastic_start_table},
         {"first-yield", first_yield_table},
+        {"interaction-block", interaction_block_table},
         {"equilibrium", equilibrium_table},
         {"load-range", load_range_table},
         {"cracking-tension", tension_cracking_table},

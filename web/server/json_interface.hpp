@@ -67,7 +67,8 @@ reply check_request(const std::string& body);
 
 // POST /api/sweep: {"section": {...}, "loads": [kN, ...]} (1 to 200 loads), one row per
 // load with N/(fc b h), the cracking and yield points, the program's output.txt and the
-// error of a stopped run.
+// error of a stopped run. An analysis cancelled by the caller (a deadline) ends the sweep:
+// "error" then gives its message and "loads_done" the rows before it; null otherwise.
 reply sweep_request(const std::string& body, const analyse_function& analyse);
 
 // The body of a refused request.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <semaphore>
 
 #include <mphi/result_files.hpp>
+
+#include "server/analysis_slots.hpp"
+#include "server/json_body.hpp"
 
 namespace mphi::web {
 namespace {
@@ -14,18 +16,18 @@ using nlohmann::json;
 
 reply refused(const request_problem& problem) { return {400, problem_json(problem)}; }
 
+// Read within bounds: nesting limited, a key given twice named (json_body.hpp).
 std::optional<json> object_body(const std::string& body, std::optional<request_problem>& problem) {
-    try {
-        json parsed = json::parse(body);
-        if (!parsed.is_object()) {
-            problem = request_problem{"", "the body must be a JSON object"};
-            return std::nullopt;
-        }
-        return parsed;
-    } catch (const json::exception& e) {
-        problem = request_problem{"", std::string("the body cannot be read as JSON: ") + e.what()};
+    json_parse parse = parse_json_body(body);
+    if (!parse.value) {
+        problem = request_problem{std::move(parse.field), std::move(parse.message)};
         return std::nullopt;
     }
+    if (!parse.value->is_object()) {
+        problem = request_problem{"", "the body must be a JSON object"};
+        return std::nullopt;
+    }
+    return std::move(parse.value);
 }
 
 std::optional<request_problem> unknown_fields(const json& body, std::initializer_list<const char*> known,
@@ -80,21 +82,16 @@ std::optional<confinement_rule> rule_named(const std::string& name) {
 }  // namespace
 
 limited_analyses analyses_with_limited_slots(unsigned slots) {
-    using slot_count = std::counting_semaphore<4096>;
-    auto free_slots = std::make_shared<slot_count>(std::clamp<std::ptrdiff_t>(slots, 1, 4096));
-    struct release_on_exit {
-        slot_count& slots;
-        ~release_on_exit() { slots.release(); }
-    };
+    auto shared_slots = std::make_shared<analysis_slots>(slots);
     limited_analyses a;
-    a.plain = [free_slots](const section_input& section) {
-        free_slots->acquire();
-        const release_on_exit release{*free_slots};
+    a.plain = [shared_slots](const section_input& section) {
+        shared_slots->acquire();
+        const held_slot held{*shared_slots};
         return analyse(section);
     };
-    a.with_materials = [free_slots](const section_input& section, const material_settings& m) {
-        free_slots->acquire();
-        const release_on_exit release{*free_slots};
+    a.with_materials = [shared_slots](const section_input& section, const material_settings& m) {
+        shared_slots->acquire();
+        const held_slot held{*shared_slots};
         analysis_options options;
         options.materials = m;
         return analyse(section, options);
@@ -119,7 +116,7 @@ std::optional<request_problem> materials_of_json(const json& body, material_sett
         const std::optional<double> v = finite_number(body[name]);
         if (!v) {
             return request_problem{name, std::string(name) + ": must be a finite number or null, not " +
-                                             body[name].dump()};
+                                             excerpt(body[name])};
         }
         out.*member = *v;
     }
