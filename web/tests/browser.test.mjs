@@ -192,6 +192,12 @@ test('a run that stops shows its code and message and keeps the records before t
   assert.equal(await page.textContent('#run-error .error-message'), expected.error.message);
   const file = await downloaded('#download-output');
   assert.equal(file.bytes.toString('latin1'), expected.output_txt);
+  // A tension equal to what all the steel carries (500 MPa × 1875 mm²): the load alone
+  // takes the section past first yield, and the page says so in words.
+  await page.fill('#field-axial_load', '-937.5');
+  await run_and_wait();
+  assert.equal(await page.textContent('#run-error .error-code'), 'M6301');
+  assert.match(await page.textContent('#run-error .error-message'), /^no yield point at positive curvature: the axial load alone takes the section past first yield$/);
 });
 
 test('the sweep draws the yield point of each load and lists the API\'s rows', async () => {
