@@ -13,6 +13,7 @@
 
 #include "server/http_server.hpp"
 #include "server/input_upload.hpp"
+#include "server/interaction_interface.hpp"
 #include "server/json_interface.hpp"
 #include "server/materials_interface.hpp"
 #include "server/page_files.hpp"
@@ -73,6 +74,8 @@ const analysis_route analysis_routes[] = {
     {"/api/sweep", [](const std::string& body, const limited_analyses& a) { return mphi::web::sweep_request(body, a.plain); }},
     {"/api/analyse_materials",
      [](const std::string& body, const limited_analyses& a) { return mphi::web::analyse_materials_request(body, a.with_materials); }},
+    // On its own two threads (interaction_threads), not the slots.
+    {"/api/interaction", [](const std::string& body, const limited_analyses&) { return mphi::web::interaction_request(body); }},
 };
 
 // The page's files, the JSON interface and, for anything else, a refusal.
