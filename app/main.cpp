@@ -30,7 +30,15 @@ int main(int argc, char** argv) {
         std::fputs(mphi::help_text().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (parsed.options->check) return mphi::check_input_file("input_2.txt");
+    if (parsed.options->check) {
+        const mphi::input_check check = mphi::check_input_file("input_2.txt");
+        if (check.error) {
+            const mphi::analysis_error& e = *check.error;
+            mphi::runtime_error_report(e.letter(), e.number(), e.operation, e.file_name, e.message);
+        }
+        std::fputs(check.text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? check.exit_status : 1;
+    }
 
     mphi::install_interrupt_handlers();
     // One run at a time in the folder, from the first opening to the end.

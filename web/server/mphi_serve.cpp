@@ -13,6 +13,7 @@
 
 #include "server/full_response_json.hpp"
 #include "server/http_server.hpp"
+#include "server/input_upload.hpp"
 #include "server/interaction_interface.hpp"
 #include "server/json_interface.hpp"
 #include "server/materials_interface.hpp"
@@ -61,6 +62,7 @@ const immediate_route immediate_routes[] = {
     {"/api/check", mphi::web::check_request},
     {"/api/confinement", mphi::web::confinement_request},
     {"/api/derived", mphi::web::derived_request},
+    {"/api/read_input", mphi::web::read_input_request},
 };
 
 // Analyses: on a thread of their own, each analysis waiting for a core.
