@@ -67,6 +67,18 @@ response_point point_of(const balanced_state& s, const section_model& model,
 
 }  // namespace
 
+full_response_settings settings_with_hoops(const full_response_settings& settings,
+                                           const hoop_confinement_result& confined) {
+    full_response_settings s = settings;
+    s.concrete_ultimate_strain = confined.ultimate_strain;
+    return s;
+}
+
+full_response_result full_response(const hoop_confinement_result& confined,
+                                   const full_response_settings& settings) {
+    return full_response(confined.section, settings_with_hoops(settings, confined));
+}
+
 double steel_strain_limit_of(const full_response_settings& settings) {
     if (settings.steel_strain_limit) return *settings.steel_strain_limit;
     if (settings.hardening && settings.hardening->ultimate_strain < default_steel_strain_limit) {

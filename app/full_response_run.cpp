@@ -15,22 +15,38 @@ void stop_with_report(const analysis_error& error, const text_file& input) {
                          error.message);
 }
 
-void run_full_response(const full_response_settings& requested, text_file& input,
+void run_full_response(const program_options& options, text_file& input,
                        text_file& output, text_file& mom_curv) {
     text_file& csv = open_text_file("full_response.csv");
     text_file& summary = open_text_file("full_response.txt");
 
     const input_reading reading = read_section_input(input);
     if (reading.error) stop_with_report(*reading.error, input);
-    if (const std::optional<analysis_error> refusal =
-            check_full_response_settings(*reading.section, requested)) {
+    section_input section = *reading.section;
+    full_response_settings settings = options.full_settings;
+    settings.materials = options.materials;
+
+    std::optional<hoop_confinement_result> confined;
+    if (options.has_hoops()) {
+        const hoop_confinement_outcome o = hoop_confinement(section, options.hoops_given,
+                                                            options.bars_per_row, options.rule,
+                                                            options.materials);
+        if (o.error) stop_with_report(*o.error, input);
+        confined = *o.result;
+        section = confined->section;
+        if (!options.concrete_ultimate_strain_named) settings = settings_with_hoops(settings, *confined);
+    }
+    const bool show_materials = confined || options.materials.any();
+    const derived_quantities derived = derived_quantities_of(
+        section, options.materials, confined ? confinement_source::hoops : confinement_source::given);
+    if (show_materials && derived.error) stop_with_report(*derived.error, input);
+    if (const std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
         stop_with_report(*refusal, input);
     }
 
     defer_interrupts();
-    full_response_settings settings = requested;
     settings.cancel = &interrupt_requested();
-    const full_response_result result = full_response(*reading.section, settings);
+    const full_response_result result = full_response(section, settings);
 
     const analysis_result& first = result.first_yield;
     for (double value : output_records(first)) write_number_record(output, value);
@@ -42,6 +58,12 @@ void run_full_response(const full_response_settings& requested, text_file& input
         }
         for (const std::string& record : full_response_summary_records(result, settings)) {
             write_text_record(summary, record);
+        }
+        if (show_materials) {
+            for (const std::string& record :
+                 material_records(options.materials, confined ? &*confined : nullptr, derived)) {
+                write_text_record(summary, record);
+            }
         }
     }
     if (result.error && !result.cancelled) stop_with_report(*result.error, input);

@@ -3,6 +3,7 @@
 #include "mphi/full_response.hpp"
 #include "mphi/mphi.hpp"
 #include "app/program_files.hpp"
+#include "app/program_options.hpp"
 
 namespace mphi {
 
@@ -13,8 +14,11 @@ namespace mphi {
 // The run of `mphi --full`, once the three files of every run are open: the same records in
 // "output.txt" and "mom_curv.txt" as the plain run, then "full_response.csv" and
 // "full_response.txt". A refused setting stops before the analysis; a stop beyond yield
-// ends with its report and exit status 1, every file complete.
-[[noreturn]] void run_full_response(const full_response_settings& settings, text_file& input,
+// ends with its report and exit status 1, every file complete. With hoops the section is
+// analysed with K from them, and eps_cu is the concrete ultimate strain unless one is given;
+// with hoops or material settings, full_response.txt also shows them and the derived
+// quantities.
+[[noreturn]] void run_full_response(const program_options& options, text_file& input,
                                     text_file& output, text_file& mom_curv);
 
 }  // namespace mphi

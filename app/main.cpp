@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     mphi::text_file& mom_curv = mphi::open_text_file("mom_curv.txt");
 
     if (parsed.options->full) {
-        mphi::run_full_response(parsed.options->full_settings, input, output, mom_curv);
+        mphi::run_full_response(*parsed.options, input, output, mom_curv);
     }
 
     const mphi::input_reading reading = mphi::read_section_input(input);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/full_response_options.hpp"
+#include "app/material_options.hpp"
 
 namespace mphi {
 namespace {
@@ -35,7 +36,7 @@ std::optional<std::string> hardening_setting(program_options& o, std::string_vie
     return store_number(o.hardening_given.*field, value);
 }
 
-const std::array<option_entry, 12> option_table{{
+const std::array<option_entry, 25> option_table{{
     {"help", "", "list the options and end", false,
      [](program_options& o, std::string_view) -> std::optional<std::string> {
          o.help = true;
@@ -69,8 +70,13 @@ const std::array<option_entry, 12> option_table{{
     {"spalling-strain", "STRAIN", "with --full: the cover concrete is gone at this strain (0.006)",
      false, full_setting<&full_response_settings::spalling_strain>},
     {"concrete-ultimate-strain", "STRAIN",
-     "with --full: the ultimate strain at the top face (K = 1) or the core's top edge (0.004)", false,
-     full_setting<&full_response_settings::concrete_ultimate_strain>},
+     "with --full: the ultimate strain at the top face (K = 1) or the core's top edge (0.004, or "
+     "eps_cu of the hoops)",
+     false,
+     [](program_options& o, std::string_view value) -> std::optional<std::string> {
+         o.concrete_ultimate_strain_named = true;
+         return full_setting<&full_response_settings::concrete_ultimate_strain>(o, value);
+     }},
     {"steel-strain-limit", "STRAIN",
      "with --full: the bottom bars' tension at which the response ends (0.06, or the hardening's "
      "ultimate strain where smaller)",
@@ -93,6 +99,32 @@ const std::array<option_entry, 12> option_table{{
      hardening_setting<&hardening_settings::ultimate_strength>},
     {"hardening-exponent", "P", "with --full: the exponent of the hardening curve (2)", false,
      hardening_setting<&hardening_settings::exponent>},
+    {"steel-modulus", "MPA", "with --full: Es, the steel's modulus (205000)", false,
+     material_setting<&material_settings::steel_modulus>},
+    {"concrete-modulus", "MPA", "with --full: Ec, the concrete's modulus (5000 fc^0.5)", false,
+     material_setting<&material_settings::concrete_modulus>},
+    {"tensile-strength", "MPA", "with --full: ft, the concrete's tensile strength (0.36 (fc - 8)^(2/3))",
+     false, material_setting<&material_settings::tensile_strength>},
+    {"no-tension", "", "with --full: the concrete carries no tension (no cracking point)", false,
+     no_tension},
+    {"peak-strain", "STRAIN", "with --full: eps_c0, the strain at the peak of unconfined concrete (0.002)",
+     false, material_setting<&material_settings::peak_strain>},
+    {"hoop-diameter", "MM", "with --full: K and eps_cu from rectangular hoops of this diameter "
+     "(with the other hoop options and --bars-per-row)", false, hoop_number<&hoops::diameter, 1u>},
+    {"hoop-spacing", "MM", "with --full: the hoops' spacing, centre to centre", false,
+     hoop_number<&hoops::spacing, 2u>},
+    {"hoop-legs-x", "N", "with --full: the hoop legs running along the width", false,
+     hoop_count<&hoops::legs_x, 4u>},
+    {"hoop-legs-y", "N", "with --full: the hoop legs running along the depth", false,
+     hoop_count<&hoops::legs_y, 8u>},
+    {"hoop-yield-strength", "MPA", "with --full: fyh, the hoops' yield strength", false,
+     hoop_number<&hoops::yield_strength, 16u>},
+    {"hoop-ultimate-strain", "STRAIN", "with --full: the hoops' strain at their maximum stress (0.10)",
+     false, hoop_number<&hoops::ultimate_strain, 0u>},
+    {"bars-per-row", "N,N,...", "with --full and hoops: the bars of each listed row, in the order of "
+     "the rows in the input", false, bars_per_row},
+    {"confinement-rule", "RULE", "with --full and hoops: surface, minimum or mean (surface)", false,
+     confinement_rule_option},
 }};
 
 const option_entry* entry_named(std::string_view name) {
@@ -160,6 +192,7 @@ option_parsing parse_program_options(std::span<const std::string_view> arguments
         }
     }
     if (std::optional<std::string> problem = settle_full_response(options)) return refused(*problem);
+    if (std::optional<std::string> problem = settle_material_options(options)) return refused(*problem);
     return {options, {}};
 }
 

@@ -16,8 +16,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "mphi/confinement.hpp"
 #include "mphi/full_response.hpp"
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 
@@ -33,6 +36,16 @@ struct program_options {
     bool hardening_named = false;
     unsigned hardening_parts = 0;  // given: 1 onset strain, 2 ultimate strain, 4 ultimate strength
     bool full_setting_named = false;
+    bool concrete_ultimate_strain_named = false;  // else the hoops' eps_cu when hoops are given
+    // With --full: the material settings, and the hoops whose K and eps_cu the run takes
+    // (app/material_options.hpp). Their values are judged once the input is read.
+    material_settings materials;
+    hoops hoops_given;
+    unsigned hoop_parts = 0;  // given: 1 diameter, 2 spacing, 4 legs x, 8 legs y, 16 fyh, 32 bars per row
+    std::vector<int> bars_per_row;
+    confinement_rule rule = confinement_rule::surface;
+    bool hoops_named = false;
+    bool has_hoops() const { return hoops_named; }
 };
 
 struct option_parsing {

@@ -1,7 +1,11 @@
 #include "mphi/full_response_files.hpp"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "fileio/number_text.hpp"
 
@@ -18,11 +22,14 @@ std::string value(double v) {
     return first == std::string::npos ? text : text.substr(first);
 }
 
-// A setting as given: the shortest text that reads back as the same double.
+// A setting as given: the shortest text that reads back as the same double, without an
+// exponent from 1e-4 to 1e15 (200000, not 2e+05).
 std::string setting(double v) {
     char text[40];
+    const bool plain = std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15;
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (plain && std::strchr(text, 'e')) continue;
         if (std::strtod(text, nullptr) == v) break;
     }
     return text;
@@ -85,6 +92,48 @@ std::string settings_text(const full_response_settings& s) {
            ", ultimate_strain " + setting(s.hardening->ultimate_strain) +
            ", ultimate_strength " + setting(s.hardening->ultimate_strength) + " MPa, exponent " +
            setting(s.hardening->exponent);
+}
+
+std::vector<std::string> material_records(const material_settings& m,
+                                          const hoop_confinement_result* hoops,
+                                          const derived_quantities& q) {
+    std::vector<std::string> records;
+    std::string given;
+    auto add = [&](const std::string& part) { given += given.empty() ? part : ", " + part; };
+    if (m.steel_modulus) add("steel_modulus " + setting(*m.steel_modulus) + " MPa");
+    if (m.concrete_modulus) add("concrete_modulus " + setting(*m.concrete_modulus) + " MPa");
+    if (m.tensile_strength) add("tensile_strength " + setting(*m.tensile_strength) + " MPa");
+    if (!m.tension) add("no tension");
+    if (m.peak_strain) add("peak_strain " + setting(*m.peak_strain));
+    records.push_back("materials: " + (given.empty() ? std::string("as the analysis forms them") : given));
+    if (hoops) {
+        const hoop_confinement_result& c = *hoops;
+        const std::pair<const char*, double> chain[] = {
+            {"bc", c.core_width},          {"dc", c.core_depth},         {"s'", c.clear_spacing},
+            {"sum w'^2", c.gap_squares},   {"rho_cc", c.rho_cc},         {"ke", c.ke},
+            {"rho_x", c.rho_x},            {"rho_y", c.rho_y},           {"f'lx", c.lateral_pressure_x},
+            {"f'ly", c.lateral_pressure_y}, {"K", c.K},                  {"fcc", c.fcc},
+            {"eps_cc", c.peak_strain},     {"eps_cu", c.ultimate_strain}};
+        for (const auto& [name, v] : chain) records.push_back("hoops " + std::string(name) + " " + value(v));
+    }
+    const std::pair<const char*, double> derived[] = {
+        {"concrete_modulus", q.concrete_modulus},   {"tensile_strength", q.tensile_strength},
+        {"steel_modulus", q.steel_modulus},         {"modular_ratio", q.modular_ratio},
+        {"yield_strength", q.yield_strength},       {"yield_strain", q.yield_strain},
+        {"peak_strain", q.peak_strain},             {"gross_second_moment", q.gross_second_moment},
+        {"transformed_second_moment", q.transformed_second_moment},
+        {"squash_load", q.squash_load},             {"tension_capacity", q.tension_capacity},
+        {"balanced_load", q.balanced_load},         {"crack_limit_load", q.crack_limit_load},
+        {"confinement_ratio", q.confinement_ratio}};
+    const char* units[] = {" MPa", " MPa", " MPa", "", " MPa", "", "", " mm^4", " mm^4",
+                           " kN",  " kN",  " kN",  " kN", ""};
+    for (std::size_t i = 0; i < std::size(derived); ++i) {
+        records.push_back("derived " + std::string(derived[i].first) + " " + value(derived[i].second) +
+                          units[i]);
+    }
+    records.push_back(std::string("derived confinement_origin ") +
+                      (q.confinement_origin == confinement_source::hoops ? "hoops" : "given"));
+    return records;
 }
 
 std::vector<std::string> full_response_summary_records(const full_response_result& r,

@@ -116,6 +116,15 @@ struct full_response_result {
 full_response_result full_response(const section_input& section,
                                    const full_response_settings& settings);
 
+// The response of the section that hoop_confinement formed (its `section`, K from the
+// hoops): the hoops' eps_cu is the concrete ultimate strain in place of the settings' own
+// (at the core's top edge, as K > 1 places the ultimate fibre there); everything else as
+// given. The chain is passed whole so that K and eps_cu cannot come from different hoops.
+full_response_settings settings_with_hoops(const full_response_settings& settings,
+                                           const hoop_confinement_result& confined);
+full_response_result full_response(const hoop_confinement_result& confined,
+                                   const full_response_settings& settings);
+
 // A state read off the response, for service stresses and strains: at a curvature, the
 // section balanced there from the nearest point below it, by the laws of that part (to
 // first yield or beyond); at a moment, the state where the curve first reaches it on its

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mphi/full_response.hpp"
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 
@@ -20,5 +21,13 @@ std::vector<std::string> full_response_summary_records(const full_response_resul
 
 // The settings as one line: "spalling_strain 0.006, ..., no hardening".
 std::string settings_text(const full_response_settings& settings);
+
+// The records "full_response.txt" adds when material settings or hoops are given: the
+// settings given ("materials: steel_modulus 180000 MPa, no tension, ..."), the chain from
+// the hoops to K and eps_cu when there are hoops (one "name value" per record), then the
+// derived quantities of the section analysed, one "name value unit" per record.
+std::vector<std::string> material_records(const material_settings& materials,
+                                          const hoop_confinement_result* hoops,
+                                          const derived_quantities& derived);
 
 }  // namespace mphi

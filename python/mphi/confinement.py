@@ -146,6 +146,8 @@ def hoop_confinement(section, hoops, bars_per_row, rule="surface", materials=Non
         raise InputError(error)
     confined = dataclasses.replace(section, confinement=result.K)
     object.__setattr__(confined, "_confinement_from_hoops", True)
+    # The full response of this section ends at the hoops' eps_cu unless told otherwise.
+    object.__setattr__(confined, "_confined_ultimate_strain", result.ultimate_strain)
     return HoopConfinement(result.core_width, result.core_depth, result.clear_spacing,
                            tuple(result.clear_gaps), result.gap_squares, result.rho_cc,
                            result.ke, result.rho_x, result.rho_y,

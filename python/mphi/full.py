@@ -138,11 +138,19 @@ def _settings(spalling_strain, concrete_ultimate_strain, steel_strain_limit, str
         hardening=None if hardening is None else tuple(float(v) for v in hardening))
 
 
-def _settings_by_name(settings):
+def _ultimate_strain_of(section, concrete_ultimate_strain):
+    """The concrete ultimate strain in force: the one given, else the hoops' eps_cu for a
+    Section that hoop_confinement formed, else 0.004."""
+    if concrete_ultimate_strain is not None:
+        return concrete_ultimate_strain
+    return getattr(section, "_confined_ultimate_strain", 0.004)
+
+
+def _settings_by_name(settings, section=None):
     """The settings of full_response from keyword arguments, its defaults for those left out."""
     settings = dict(settings)
     options = _settings(settings.pop("spalling_strain", 0.006),
-                        settings.pop("concrete_ultimate_strain", 0.004),
+                        _ultimate_strain_of(section, settings.pop("concrete_ultimate_strain", None)),
                         settings.pop("steel_strain_limit", None),
                         settings.pop("strength_drop", 0.8), settings.pop("hardening", None))
     if settings:
@@ -167,14 +175,17 @@ def _material_settings(materials):
     return _mphi.material_settings() if materials is None else materials._settings()
 
 
-def full_response(section, axial_load, spalling_strain=0.006, concrete_ultimate_strain=0.004,
+def full_response(section, axial_load, spalling_strain=0.006, concrete_ultimate_strain=None,
                   steel_strain_limit=None, strength_drop=0.8, hardening=None, materials=None):
     """The response of section under axial_load (kN) beyond first yield to its ultimate
     point: a FullResponse. steel_strain_limit None is 0.06, or the hardening's ultimate
     strain where that is smaller. A refused setting raises InputError (F6701); a stop of the
     first-yield analysis raises as analyse does; a stop beyond yield raises AnalysisError
-    with the first-yield Result as `partial`. materials: as analyse takes them."""
-    settings = _settings(spalling_strain, concrete_ultimate_strain, steel_strain_limit,
+    with the first-yield Result as `partial`. materials: as analyse takes them.
+    concrete_ultimate_strain None: the hoops' eps_cu when section is the one that
+    hoop_confinement formed (K from the hoops), else 0.004."""
+    settings = _settings(spalling_strain, _ultimate_strain_of(section, concrete_ultimate_strain),
+                         steel_strain_limit,
                          strength_drop, hardening)
     raw = _mphi.full_response(section._input(axial_load), **settings,
                               materials=_material_settings(materials))
@@ -205,7 +216,7 @@ def state_at(section, axial_load, curvature=None, moment=None, materials=None, *
     such state."""
     if (curvature is None) == (moment is None):
         raise TypeError("state_at takes curvature or moment, one of them")
-    options = _settings_by_name(settings)
+    options = _settings_by_name(settings, section)
     raw_point, why_not, error = _mphi.state_at(
         section._input(axial_load),
         None if curvature is None else _number(curvature, "curvature"),

@@ -14,7 +14,7 @@ __all__ = ["full_sweep"]
 
 def full_sweep(section, axial_loads, threads, settings, materials=None):
     from .sweeping import _loads, _threads, sweep
-    options = _settings_by_name(settings)
+    options = _settings_by_name(settings, section)
     loads = [float(v) for v in _loads(axial_loads)]
     threads = _threads(threads)
     result = sweep(section, loads, threads, materials)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mphi/full_response.hpp"
 #include "mphi/mphi.hpp"
 #include "support/column_sections.hpp"
 
@@ -49,6 +50,31 @@ TEST(hoop_confinement, gives_the_chain_of_a_hand_calculation) {
     EXPECT_EQ(r.section.bar_areas, column().bar_areas);
     // The section with that K analyses.
     EXPECT_TRUE(analyse(r.section).complete());
+}
+
+// The full response of a hooped section ends at the hoops' eps_cu, not at 0.004: the same
+// response as the confined section given that strain by hand, a later ultimate than 0.004's.
+TEST(hoop_confinement, its_ultimate_strain_ends_the_full_response) {
+    const hoop_confinement_outcome o = hoop_confinement(column(), column_hoops(), column_bars);
+    ASSERT_TRUE(o.result) << o.error->message;
+    const hoop_confinement_result& confined = *o.result;
+    ASSERT_GT(confined.ultimate_strain, 0.004);
+
+    const full_response_settings plain;
+    const full_response_result hooped = full_response(confined, plain);
+    full_response_settings by_hand = plain;
+    by_hand.concrete_ultimate_strain = confined.ultimate_strain;
+    const full_response_result given = full_response(confined.section, by_hand);
+    const full_response_result at_0004 = full_response(confined.section, plain);
+    ASSERT_TRUE(hooped.complete() && given.complete() && at_0004.complete());
+    ASSERT_TRUE(hooped.ultimate && given.ultimate && at_0004.ultimate);
+
+    EXPECT_EQ(settings_with_hoops(plain, confined).concrete_ultimate_strain, confined.ultimate_strain);
+    EXPECT_EQ(hooped.ultimate->curvature, given.ultimate->curvature);
+    EXPECT_EQ(hooped.ultimate->moment, given.ultimate->moment);
+    EXPECT_EQ(hooped.curvature_ductility, given.curvature_ductility);
+    EXPECT_EQ(hooped.points.size(), given.points.size());
+    EXPECT_GT(hooped.ultimate->curvature, at_0004.ultimate->curvature);
 }
 
 TEST(hoop_confinement, one_listed_row_stands_at_both_faces_with_its_count) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/program_options.hpp"
+#include "mphi/full_response_files.hpp"
+#include "mphi/input_file.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -133,9 +135,84 @@ const refused_run refused_runs[] = {
      "run-time error F6701: SETTING(strength_drop)\r\n- strength_drop: 1 is refused:"},
     {"spalling_too_early", {"--full", "--spalling-strain=0.003"}, 1,
      "- spalling_strain: 0.0030000000000000001 is refused:"},
+    {"material_without_full", {"--no-tension"}, 2, "need --full"},
+    {"modulus_not_a_number", {"--full", "--steel-modulus", "stiff"}, 2,
+     "--steel-modulus=MPA: \"stiff\" is not a finite number"},
+    {"legs_not_whole", {"--full", "--hoop-legs-x", "2.5"}, 2,
+     "--hoop-legs-x=N: \"2.5\" is not a whole number of 1 or more"},
+    {"bars_per_row_gap", {"--full", "--bars-per-row", "3,,3"}, 2,
+     "--bars-per-row=N,N,...: \"\" is not a whole number of 1 or more"},
+    {"rule_unknown", {"--full", "--confinement-rule", "largest"}, 2,
+     "\"largest\" is not surface, minimum or mean"},
+    {"hoops_incomplete", {"--full", "--hoop-spacing", "100"}, 2, "together"},
+    {"modulus_negative", {"--full", "--steel-modulus", "-5"}, 1, "run-time error F6701: "},
+    {"tension_twice_refused", {"--full", "--no-tension", "--tensile-strength", "2"}, 1,
+     "run-time error F6701: "},
+    {"hoops_overlapping", {"--full", "--hoop-diameter", "10", "--hoop-spacing", "10",
+                           "--hoop-legs-x", "2", "--hoop-legs-y", "2",
+                           "--hoop-yield-strength", "420", "--bars-per-row", "2,2"},
+     1, "run-time error F6701: "},
 };
 
 INSTANTIATE_TEST_SUITE_P(full_response, refused, ::testing::ValuesIn(refused_runs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// full_response.txt as the library forms it for the section of the example with the hoops.
+std::string expected_summary(const fs::path& input, const mphi::hoops& h,
+                             const std::vector<int>& bars, const mphi::material_settings& m) {
+    const mphi::input_reading reading = mphi::read_input(input.string());
+    const mphi::hoop_confinement_outcome o =
+        mphi::hoop_confinement(*reading.section, h, bars, mphi::confinement_rule::mean, m);
+    mphi::full_response_settings settings;
+    settings.materials = m;
+    settings = mphi::settings_with_hoops(settings, *o.result);
+    const mphi::full_response_result r = mphi::full_response(o.result->section, settings);
+    std::string text;
+    for (const std::string& record : mphi::full_response_summary_records(r, settings)) text += record + "\r\n";
+    const mphi::derived_quantities q =
+        mphi::derived_quantities_of(o.result->section, m, mphi::confinement_source::hoops);
+    for (const std::string& record : mphi::material_records(m, &*o.result, q)) text += record + "\r\n";
+    return text;
+}
+
+TEST(full_response_run, takes_the_hoops_and_the_materials_as_options) {
+    const fs::path input = examples / "column-500x500-high-load" / "input_2.txt";
+    scratch_directory dir;
+    dir.write("input_2.txt", read_file(input));
+    const program_run run = run_with(
+        dir, {"--full", "--hoop-diameter", "10", "--hoop-spacing=80", "--hoop-legs-x", "3",
+              "--hoop-legs-y", "3", "--hoop-yield-strength", "420", "--hoop-ultimate-strain",
+              "0.09", "--bars-per-row", "3,2,2,3", "--confinement-rule", "mean",
+              "--steel-modulus", "200000", "--no-tension", "--peak-strain", "0.0022"});
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(run.standard_error, "");
+    mphi::material_settings m;
+    m.steel_modulus = 200000;
+    m.tension = false;
+    m.peak_strain = 0.0022;
+    const std::string summary = read_file(dir.path() / "full_response.txt");
+    EXPECT_EQ(summary, expected_summary(input, {10, 80, 3, 3, 420, 0.09}, {3, 2, 2, 3}, m));
+    EXPECT_NE(summary.find("\r\nmaterials: steel_modulus 200000 MPa, no tension, peak_strain 0.0022\r\n"),
+              std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\nhoops eps_cu "), std::string::npos);
+    EXPECT_NE(summary.find("\r\nderived confinement_origin hoops\r\n"), std::string::npos);
+    // The plain files are those of the confined section: its K is not the input's 1.3.
+    EXPECT_NE(run.output, read_file(examples / "column-500x500-high-load" / "output.txt"));
+
+    // A concrete ultimate strain given holds over the hoops' eps_cu.
+    scratch_directory given;
+    given.write("input_2.txt", read_file(input));
+    const program_run at_0004 = run_with(
+        given, {"--full", "--hoop-diameter", "10", "--hoop-spacing=80", "--hoop-legs-x", "3",
+                "--hoop-legs-y", "3", "--hoop-yield-strength", "420", "--bars-per-row", "3,2,2,3",
+                "--concrete-ultimate-strain", "0.004"});
+    EXPECT_EQ(at_0004.exit_status, 0) << at_0004.standard_error;
+    EXPECT_NE(read_file(given.path() / "full_response.txt").find("concrete_ultimate_strain 0.004,"),
+              std::string::npos);
+}
 
 }  // namespace

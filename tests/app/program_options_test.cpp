@@ -65,7 +65,11 @@ TEST(option_help, lists_every_option_after_the_usage_line) {
               "[--concrete-ultimate-strain=STRAIN] [--steel-strain-limit=STRAIN] "
               "[--strength-drop=FRACTION] [--hardening-onset-strain=STRAIN] "
               "[--hardening-ultimate-strain=STRAIN] [--hardening-ultimate-strength=MPA] "
-              "[--hardening-exponent=P]");
+              "[--hardening-exponent=P] [--steel-modulus=MPA] [--concrete-modulus=MPA] "
+              "[--tensile-strength=MPA] [--no-tension] [--peak-strain=STRAIN] "
+              "[--hoop-diameter=MM] [--hoop-spacing=MM] [--hoop-legs-x=N] [--hoop-legs-y=N] "
+              "[--hoop-yield-strength=MPA] [--hoop-ultimate-strain=STRAIN] "
+              "[--bars-per-row=N,N,...] [--confinement-rule=RULE]");
     const std::string help = help_text();
     EXPECT_EQ(help.rfind(usage_line() + "\n", 0), 0u);
     for (const char* option : {"\n  --help\n", "\n  --check\n", "\n  --interaction\n",

@@ -53,6 +53,25 @@ def test_hoop_confinement_gives_the_chain_and_a_section_with_that_k():
     assert mphi.analyse(COLUMN, 1500).derived.confinement_origin == "given"
 
 
+def test_the_full_response_of_a_hooped_section_ends_at_the_hoops_ultimate_strain():
+    c = mphi.hoop_confinement(COLUMN, HOOPS, [4, 2, 4])
+    hooped = mphi.full_response(c.section, 1500)
+    by_hand = mphi.full_response(c.section, 1500, concrete_ultimate_strain=c.ultimate_strain)
+    assert hooped.ultimate == by_hand.ultimate
+    assert hooped.curvature_ductility == by_hand.curvature_ductility
+    at_0004 = mphi.full_response(c.section, 1500, concrete_ultimate_strain=0.004)
+    assert at_0004.ultimate.curvature < hooped.ultimate.curvature
+    # A section given its K by hand keeps 0.004; materials reach the full response.
+    given_k = dataclasses.replace(c.section, confinement=c.K)
+    assert mphi.full_response(given_k, 1500).ultimate == at_0004.ultimate
+    soft = mphi.full_response(c.section, 1500, materials=mphi.Materials(steel_modulus=180000))
+    assert soft.first_yield.yield_point.curvature != hooped.first_yield.yield_point.curvature
+    beyond_0004 = (at_0004.ultimate.curvature + hooped.ultimate.curvature) / 2
+    assert mphi.state_at(c.section, 1500, curvature=beyond_0004).curvature == beyond_0004
+    with pytest.raises(ValueError):
+        mphi.state_at(c.section, 1500, curvature=beyond_0004, concrete_ultimate_strain=0.004)
+
+
 def test_closer_hoops_raise_k_and_the_ultimate_strain():
     wide = mphi.hoop_confinement(COLUMN, HOOPS, [4, 2, 4])
     close = mphi.hoop_confinement(COLUMN, dataclasses.replace(HOOPS, spacing=50), [4, 2, 4])

@@ -9,6 +9,7 @@
 #include "mphi/full_response.hpp"
 #include "mphi/full_response_files.hpp"
 #include "mphi/input_file.hpp"
+#include "server/materials_interface.hpp"
 
 namespace {
 
@@ -62,6 +63,8 @@ TEST(full_response_json, refuses_a_body_it_cannot_take_naming_the_field) {
          "settings.hardening"},
         {{{"settings", json::object()}}, "section"},
         {{{"section", section}, {"extra", 1}}, "extra"},
+        {{{"section", section}, {"materials", {{"tension", "no"}}}}, "tension"},
+        {{{"section", section}, {"materials", {{"poisson", 0.2}}}}, "poisson"},
     };
     for (const refusal& r : refusals) {
         SCOPED_TRACE(r.body.dump());
@@ -69,6 +72,30 @@ TEST(full_response_json, refuses_a_body_it_cannot_take_naming_the_field) {
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.body["field"], r.field) << reply.body.dump();
     }
+}
+
+// The materials reach the response; the server's slots run it (here one slot of a pool).
+TEST(full_response_json, takes_the_material_settings_and_runs_in_a_slot) {
+    const mphi::section_input beam = example_beam();
+    const json body = {{"section", section_json(beam)},
+                       {"materials", {{"steel_modulus", 200000}, {"tension", false}}}};
+    const mphi::web::limited_analyses analyses = mphi::web::analyses_with_limited_slots(1);
+    const mphi::web::reply r = mphi::web::full_response_request(body.dump(), analyses.full);
+    ASSERT_EQ(r.status, 200) << r.body.dump();
+    mphi::full_response_settings settings;
+    settings.materials.steel_modulus = 200000;
+    settings.materials.tension = false;
+    const mphi::full_response_result expected = mphi::full_response(beam, settings);
+    std::string csv;
+    for (const std::string& record : mphi::full_response_csv_records(expected)) csv += record + "\r\n";
+    EXPECT_EQ(r.body["csv"], csv);
+    EXPECT_NE(r.body["csv"], mphi::web::full_response_request(json{{"section", section_json(beam)}}.dump()).body["csv"]);
+    EXPECT_EQ(r.body["ultimate"]["curvature"].get<double>(), expected.ultimate->curvature);
+    // A value the analysis refuses is its F6701, in a 200 as /api/analyse_materials gives it.
+    const mphi::web::reply refused = mphi::web::full_response_request(
+        json{{"section", section_json(beam)}, {"materials", {{"concrete_modulus", 100}}}}.dump(), analyses.full);
+    ASSERT_EQ(refused.status, 200) << refused.body.dump();
+    EXPECT_EQ(refused.body["error"]["code"], "F6701");
 }
 
 }  // namespace

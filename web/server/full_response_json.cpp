@@ -34,7 +34,7 @@ bool read_setting(const json& object, const char* name, double& target, request_
 
 }  // namespace
 
-reply full_response_request(const std::string& body) {
+reply full_response_request(const std::string& body, const full_response_function& run) {
     json parsed;
     try {
         parsed = json::parse(body);
@@ -45,7 +45,7 @@ reply full_response_request(const std::string& body) {
         return {400, problem_json({"section", "section: missing (the body is {\"section\": {...}, \"settings\": {...}})"})};
     }
     for (const auto& [key, value] : parsed.items()) {
-        if (key != "section" && key != "settings") {
+        if (key != "section" && key != "settings" && key != "materials") {
             return {400, problem_json({key, key + ": no such field of a full response"})};
         }
     }
@@ -90,7 +90,11 @@ reply full_response_request(const std::string& body) {
         }
     }
 
-    const full_response_result r = full_response(*parse.section, settings);
+    if (parsed.contains("materials")) {
+        if (auto p = materials_of_json(parsed["materials"], settings.materials)) return {400, problem_json(*p)};
+    }
+
+    const full_response_result r = run ? run(*parse.section, settings) : full_response(*parse.section, settings);
     if (r.error && r.error->code == error_code::setting_refused) {
         return {400, problem_json({"settings." + r.error->file_name, r.error->message})};
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/json_interface.hpp"
+#include "server/materials_interface.hpp"
 
 namespace mphi::web {
 
@@ -17,7 +18,9 @@ namespace mphi::web {
 // moment N·mm, strains, neutral-axis depth mm, bar-row strains and stresses MPa), how many
 // of them are the first-yield curve, the named points with what governed, the derived
 // quantities (stiffness N·mm²), the settings in force, the CSV of `mphi --full` and the error
-// of a stop. A refused setting is a 400 naming it.
-reply full_response_request(const std::string& body);
+// of a stop. A refused setting is a 400 naming it. "materials": the material settings as
+// /api/analyse_materials takes them (optional). `run` runs the response (the server's waits
+// for a free core); none: the library's full_response at once.
+reply full_response_request(const std::string& body, const full_response_function& run = nullptr);
 
 }  // namespace mphi::web

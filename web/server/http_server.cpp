@@ -427,7 +427,24 @@ limited_analyses http_server::state::analyses_for(std::shared_ptr<analysis_work>
         if (result.cancelled && result.error) result.error->message = stop_message(work->reason);
         return result;
     };
-    return {[with](const section_input& section) { return with(section, material_settings{}); }, with};
+    auto full = [this, work](const section_input& section, const full_response_settings& given) {
+        full_response_settings settings = given;
+        settings.cancel = &work->cancel;
+        full_response_result result;
+        if (slots.acquire(work->cancel)) {
+            const held_slot held{slots};
+            result = full_response(section, settings);
+        } else {
+            result = full_response(section, settings);  // cancelled already: returns at once
+        }
+        if (result.cancelled) {
+            if (result.first_yield.error) result.first_yield.error->message = stop_message(work->reason);
+            if (result.error) result.error->message = stop_message(work->reason);
+        }
+        return result;
+    };
+    return {[with](const section_input& section) { return with(section, material_settings{}); }, with,
+            full};
 }
 
 void http_server::state::accept() {

@@ -96,6 +96,11 @@ limited_analyses analyses_with_limited_slots(unsigned slots) {
         options.materials = m;
         return analyse(section, options);
     };
+    a.full = [shared_slots](const section_input& section, const full_response_settings& s) {
+        shared_slots->acquire();
+        const held_slot held{*shared_slots};
+        return full_response(section, s);
+    };
     return a;
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mphi/full_response.hpp>
 #include <mphi/mphi.hpp>
 
 #include "server/json_interface.hpp"
@@ -19,11 +20,17 @@ namespace mphi::web {
 using analyse_with_function =
     std::function<analysis_result(const section_input&, const material_settings&)>;
 
-// Analyses by at most `slots` callers at once, with or without settings: both functions
-// share the same slots.
+// Runs a full response (its settings carry the materials); the server passes one that
+// waits for a free core and cancels with the request.
+using full_response_function =
+    std::function<full_response_result(const section_input&, const full_response_settings&)>;
+
+// Analyses by at most `slots` callers at once, with or without settings, and full
+// responses: the three functions share the same slots.
 struct limited_analyses {
     analyse_function plain;
     analyse_with_function with_materials;
+    full_response_function full;
 };
 limited_analyses analyses_with_limited_slots(unsigned slots);
 

@@ -79,7 +79,7 @@ const analysis_route analysis_routes[] = {
     {"/api/interaction", [](const std::string& body, const limited_analyses&) { return mphi::web::interaction_request(body); }},
     // On a thread of its own but outside the slots: a full response is bounded (120 steps)
     // and takes no slot yet.
-    {"/api/full", [](const std::string& body, const limited_analyses&) { return mphi::web::full_response_request(body); }},
+    {"/api/full", [](const std::string& body, const limited_analyses& a) { return mphi::web::full_response_request(body, a.full); }},
 };
 
 // The page's files, the JSON interface and, for anything else, a refusal.
