@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "mphi/full_response.hpp"
 #include "mphi/mphi.hpp"
 #include "support/column_sections.hpp"
 #include "verification/interaction_block.hpp"
@@ -283,10 +284,22 @@ std::string confinement_table() {
     return t;
 }
 
+std::string ultimate_curvature(const mphi::full_response_result& f) {
+    return f.ultimate ? format("%.4e", f.ultimate->curvature) : std::string("–");
+}
+std::string ductility(const mphi::full_response_result& f) {
+    return f.curvature_ductility ? format("%.2f", *f.curvature_ductility) : std::string("–");
+}
+std::string ending(const mphi::full_response_result& f) {
+    return f.ultimate ? mphi::name_of(f.ultimate_governs) : std::string("not reached");
+}
+
 std::string hoop_spacing_table() {
     std::string t = header({"s (mm)", "ke: mphi", "ke: hand", "ρx + ρy", "f′lx, f′ly (MPa)",
                             "K: surface", "K: smaller pressure, mphi", "hand", "εcu (smaller pressure): mphi", "hand",
-                            "first yield with the surface's K (kN·m)", "with K = 1"});
+                            "first yield with the surface's K (kN·m)", "with K = 1",
+                            "εcu (surface)", "full response: φu (1/mm)", "μ = φu/φy", "ends by",
+                            "at εcu = 0.004: φu (1/mm)", "μ"});
     // The column of the confinement tests, with 10 mm hoops of 4 legs along the width and 3
     // along the depth, fyh 420 MPa, eps_su,h 0.10.
     const mphi::section_input column = mphi::testing::hooped_column();
@@ -312,12 +325,17 @@ std::string hoop_spacing_table() {
         const double ecu = 0.004 + 1.4 * (rho_x + rho_y) * 420 * 0.10 / (k * 30);
         mphi::section_input confined = r.section;
         const double yield = mphi::analyse(confined).yield->point.moment;
+        // The response to ultimate of the surface's K, ending at its own eps_cu, and at 0.004.
+        const mphi::full_response_result hooped = mphi::full_response(r, {});
+        const mphi::full_response_result at_0004 = mphi::full_response(r.section, {});
         t += row({format("%.0f", s), format("%.4f", r.ke), format("%.4f", ke),
                   format("%.4f", r.rho_x + r.rho_y),
                   format("%.3f", r.lateral_pressure_x) + ", " + format("%.3f", r.lateral_pressure_y),
                   format("%.4f", r.K), format("%.4f", smaller.result->K), format("%.4f", k),
                   format("%.5f", smaller.result->ultimate_strain), format("%.5f", ecu), knm(yield),
-                  knm(unconfined_yield)});
+                  knm(unconfined_yield), format("%.5f", r.ultimate_strain),
+                  ultimate_curvature(hooped), ductility(hooped), ending(hooped),
+                  ultimate_curvature(at_0004), ductility(at_0004)});
     }
     return t;
 }

@@ -78,7 +78,9 @@ async function run_to_ultimate() {
   const note = $('#ultimate-note');
   note.textContent = 'computing the response to ultimate …';
   try {
-    const answer = await post('/api/full', { section });
+    // The settings the materials panel holds (materials_panel.js) go with it, as with a run.
+    const materials = typeof material_settings === 'function' ? material_settings() : null;
+    const answer = await post('/api/full', materials ? { section, materials } : { section });
     if (serial !== ultimate_state.serial) return;
     if (answer.status !== 200) {
       note.textContent = answer.body.message;
