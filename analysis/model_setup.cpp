@@ -25,7 +25,15 @@ section_geometry geometry_without_rows(const section_input& section) {
 
 }  // namespace
 
-setup_outcome set_up_model(const section_input& section) {
+std::string bar_row_count_rule() { return "it must be 1 to " + std::to_string(max_bar_rows); }
+
+std::optional<std::string> bar_row_count_problem(std::size_t rows) {
+    if (rows >= 1 && rows <= max_bar_rows) return std::nullopt;
+    return "the number of bar rows is " + std::to_string(rows) + "; " + bar_row_count_rule();
+}
+
+setup_outcome set_up_model(const section_input& section,
+                           const std::optional<analysis_error>& bar_row_count_error) {
     setup_outcome outcome{};
     model_setup& setup = outcome.setup;
     auto stopped = [&] {
@@ -44,13 +52,12 @@ setup_outcome set_up_model(const section_input& section) {
     g = geometry_without_rows(section);
     if (stopped()) return outcome;
 
-    const std::size_t rows = section.bar_areas.size();
-    if (!section.bar_row_count_problem.empty() || rows < 1 || rows > 10) {
-        const std::string problem = !section.bar_row_count_problem.empty()
-                                        ? section.bar_row_count_problem
-                                        : "the number of bar rows is " + std::to_string(rows) +
-                                              "; it must be 1 to 10";
-        outcome.error = make_error(error_code::bar_row_count, problem);
+    if (bar_row_count_error) {
+        outcome.error = bar_row_count_error;
+        return outcome;
+    }
+    if (auto problem = bar_row_count_problem(section.bar_areas.size())) {
+        outcome.error = make_error(error_code::bar_row_count, std::move(*problem));
         return outcome;
     }
     place_bar_rows(g, std::span<const double>(section.bar_areas));
@@ -61,7 +68,7 @@ setup_outcome set_up_model(const section_input& section) {
 
 std::vector<placed_bar_row> placed_bar_rows(const section_input& section) {
     const std::size_t rows = section.bar_areas.size();
-    if (rows < 1 || rows > 10) return {};
+    if (bar_row_count_problem(rows)) return {};
     // A scope of its own: a fault here (a depth that is not a number) shows in the values
     // and leaves the caller's flags as they were.
     const analysis_scope scope;

@@ -1,17 +1,16 @@
-#include "mphi/mphi.hpp"
 #include "app/error_report.hpp"
-#include "fileio/input_reading.hpp"
 #include "app/interrupts.hpp"
-#include "mphi/result_files.hpp"
 #include "app/program_files.hpp"
+#include "fileio/input_reading.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/mphi.hpp"
+#include "mphi/result_files.hpp"
 
 namespace {
 
-[[noreturn]] void stop(const mphi::analysis_error& error, const mphi::text_file& input) {
-    // An input error names the input file; the analysis's F6601 leaves the name to us.
-    const std::string& file_name =
-        error.letter() == 'F' && error.file_name.empty() ? input.name : error.file_name;
-    mphi::runtime_error_report(error.letter(), error.number(), error.operation, file_name,
+// The reader's errors, and its F6601 that the analysis reports, name the input file.
+[[noreturn]] void stop(const mphi::analysis_error& error) {
+    mphi::runtime_error_report(error.letter(), error.number(), error.operation, error.file_name,
                                error.message);
 }
 
@@ -29,11 +28,11 @@ int main() {
     mphi::text_file& mom_curv = mphi::open_text_file("mom_curv.txt");
 
     const mphi::input_reading reading = mphi::read_section_input(input);
-    if (reading.error) stop(*reading.error, input);
+    if (reading.error) stop(*reading.error);
 
     // A signal now stops the analysis, and the records of what it computed are written.
     mphi::defer_interrupts();
-    mphi::analysis_options options;
+    mphi::analysis_options options = mphi::options_of(reading);
     options.cancel = &mphi::interrupt_requested();
     const mphi::analysis_result result = mphi::analyse(*reading.section, options);
 
@@ -41,6 +40,6 @@ int main() {
     // stopped then reports why (an interrupted one ends by its signal instead).
     for (double value : mphi::output_records(result)) write_number_record(output, value);
     for (const auto& record : mphi::curve_records(result)) write_number_record(mom_curv, record);
-    if (result.error && !result.cancelled) stop(*result.error, input);
+    if (result.error && !result.cancelled) stop(*result.error);
     mphi::end_run(0);
 }

@@ -24,6 +24,12 @@ namespace py = pybind11;
 
 namespace {
 
+mphi::analysis_options options_with(const std::optional<mphi::analysis_error>& row_count_error) {
+    mphi::analysis_options options;
+    options.bar_row_count_error = row_count_error;
+    return options;
+}
+
 std::string kind_name(mphi::cracking_kind kind) { return std::string(mphi::name_of(kind)); }
 std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::name_of(limit)); }
 
@@ -32,7 +38,9 @@ std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::nam
 // Python see a signal (Ctrl-C) and to report the count done to `progress`.
 std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
                                          const std::vector<double>& axial_loads, int threads,
-                                         const py::object& progress) {
+                                         const py::object& progress,
+                                         const std::optional<mphi::analysis_error>& row_count_error) {
+    const mphi::analysis_options options = options_with(row_count_error);
     const std::size_t n = axial_loads.size();
     std::vector<mphi::analysis_result> results(n);
     if (n == 0) return results;
@@ -52,7 +60,7 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
             try {
                 mphi::section_input loaded = section;
                 loaded.axial_load = axial_loads[i];
-                results[i] = mphi::analyse(loaded);
+                results[i] = mphi::analyse(loaded, options);
             } catch (...) {  // no memory: the sweep stops and says so
                 const std::lock_guard lock(mutex);
                 if (!worker_failure) worker_failure = std::current_exception();
@@ -112,8 +120,7 @@ PYBIND11_MODULE(_mphi, m) {
         .def_readwrite("cover_bottom", &mphi::section_input::cover_bottom)
         .def_readwrite("cover_top", &mphi::section_input::cover_top)
         .def_readwrite("cover_side", &mphi::section_input::cover_side)
-        .def_readwrite("bar_areas", &mphi::section_input::bar_areas)
-        .def_readwrite("bar_row_count_problem", &mphi::section_input::bar_row_count_problem);
+        .def_readwrite("bar_areas", &mphi::section_input::bar_areas);
 
     py::class_<mphi::analysis_error>(m, "analysis_error")
         .def_property_readonly("code", &mphi::analysis_error::code_text)
@@ -125,12 +132,7 @@ PYBIND11_MODULE(_mphi, m) {
         .def_readonly("operation", &mphi::analysis_error::operation)
         .def_readonly("file_name", &mphi::analysis_error::file_name)
         .def_readonly("message", &mphi::analysis_error::message)
-        .def_property_readonly("report", [](const mphi::analysis_error& e) { return mphi::report_text(e); })
-        // The error naming the input file, as the program names it in F6601.
-        .def("with_file_name", [](mphi::analysis_error e, const std::string& name) {
-            e.file_name = name;
-            return e;
-        });
+        .def_property_readonly("report", [](const mphi::analysis_error& e) { return mphi::report_text(e); });
 
     py::class_<mphi::section_state>(m, "section_state")
         .def_readonly("curvature", &mphi::section_state::curvature)
@@ -179,13 +181,19 @@ PYBIND11_MODULE(_mphi, m) {
         .def("output_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::output_text(r)); })
         .def("mom_curv_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::mom_curv_text(r)); });
 
-    m.def("analyse", [](const mphi::section_input& section) { return mphi::analyse(section); },
-          py::arg("section"), py::call_guard<py::gil_scoped_release>(),
-          "One analysis of the section under its axial_load (kN).");
+    m.def("analyse", [](const mphi::section_input& section,
+                        const std::optional<mphi::analysis_error>& row_count_error) {
+              return mphi::analyse(section, options_with(row_count_error));
+          },
+          py::arg("section"), py::arg("row_count_error") = py::none(),
+          py::call_guard<py::gil_scoped_release>(),
+          "One analysis of the section under its axial_load (kN); row_count_error is the F6601 "
+          "of read_input, reported where the program reports it.");
     m.def("read_input", [](const std::string& path) {
               mphi::input_reading reading = mphi::read_input(path);
-              return py::make_tuple(reading.section, reading.error);
-          }, py::arg("path"), "(section_input or None, analysis_error or None)");
+              return py::make_tuple(reading.section, reading.error, reading.bar_row_count_error);
+          }, py::arg("path"),
+          "(section_input or None, analysis_error or None, the F6601 of an unusable row count or None)");
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
               for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);
@@ -199,7 +207,8 @@ PYBIND11_MODULE(_mphi, m) {
     m.def("squash_load", &mphi::squash_load, py::arg("section"));
     m.def("tension_capacity", &mphi::tension_capacity, py::arg("section"));
     m.def("sweep", &sweep, py::arg("section"), py::arg("axial_loads"), py::arg("threads"),
-          py::arg("progress") = py::none(),
+          py::arg("progress") = py::none(), py::arg("row_count_error") = py::none(),
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    m.attr("max_bar_rows") = mphi::max_bar_rows;
 }

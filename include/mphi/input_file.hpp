@@ -12,10 +12,18 @@
 namespace mphi {
 
 // Either the section or the error (F with the READ or OPEN operation, naming the file).
+// A file whose number of bar rows cannot be used (not 1 to max_bar_rows once rounded) is
+// read all the same: the section then has no bar areas, and bar_row_count_error holds the
+// F6601 that the analysis reports when it is handed over in analysis_options, after the
+// material properties are formed, where the program reports it.
 struct input_reading {
     std::optional<section_input> section;
     std::optional<analysis_error> error;
+    std::optional<analysis_error> bar_row_count_error;
 };
+
+// The options of an analysis of what was read: the reading's F6601, if any.
+analysis_options options_of(const input_reading& reading);
 
 // The file at the path, read through a handle of its own; it is neither created nor written.
 input_reading read_input(const std::string& path);

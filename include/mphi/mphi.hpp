@@ -38,14 +38,17 @@ struct section_input {
     double cover_side = 0;    // mm, each side face to the edge of the confined core
     // mm², the steel area of each bar row in the file's order: the first is the bottom row,
     // the last the top row, the rows between are placed from the top down, evenly spaced
-    // between the two. One area serves as both the top and the bottom row. 1 to 10 rows.
+    // between the two. One area serves as both the top and the bottom row. 1 to
+    // max_bar_rows rows.
     std::vector<double> bar_areas;
-    // Set by the input reader when the file's number of bar rows cannot be used (it is not
-    // 1 to 10 once rounded): why, as the error report says it, naming the record. The
-    // analysis then stops with F6601 where it checks the count, after the material
-    // properties are formed, exactly as the program does.
-    std::string bar_row_count_problem;
 };
+
+// The rule of the number of bar rows as the error reports end: "it must be 1 to 10".
+std::string bar_row_count_rule();
+
+// Why a section cannot have this many bar rows ("the number of bar rows is 11; it must be
+// 1 to 10"), or nothing for 1 ... max_bar_rows.
+std::optional<std::string> bar_row_count_problem(std::size_t rows);
 
 // Why an analysis or a reading stopped: the code (mphi/error_codes.hpp) and the texts of
 // the program's error report "run-time error <letter><number>: <operation>(<file_name>)"
@@ -145,6 +148,10 @@ struct analysis_options {
     // true the analysis stops within one evaluation (some microseconds) and returns
     // what it had computed, with `cancelled` set. Nothing (the default): never cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // The reader's F6601 of an input file whose number of bar rows cannot be used
+    // (input_reading::bar_row_count_error): the analysis reports it where it checks the
+    // rows, after the material properties are formed, as the program does.
+    std::optional<analysis_error> bar_row_count_error;
 };
 
 // Analyses the section: set-up (every single-precision rounding of the program, the bar

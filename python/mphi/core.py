@@ -52,11 +52,9 @@ def _outcome(raw, section, axial_load):
     if raw.error is None:
         return result
     if raw.error.letter == "F":
-        # The count of bar rows of a file that was read: the error names the file.
-        error = raw.error
-        if not error.file_name and section._input_file:
-            error = error.with_file_name(section._input_file)
-        return InputError(error)
+        # The count of bar rows of a file that was read (the error names the file), or a
+        # value that is not a finite number.
+        return InputError(raw.error)
     return AnalysisError(raw.error, result)
 
 
@@ -115,17 +113,15 @@ class Section:
         if np.ndim(areas) == 0:
             areas = [areas]
         object.__setattr__(self, "bar_areas", tuple(_number(a, "a bar area") for a in np.ravel(areas)))
-        object.__setattr__(self, "_row_count_problem", "")
-        object.__setattr__(self, "_input_file", "")
+        object.__setattr__(self, "_row_count_error", None)
 
     @classmethod
-    def _of_input(cls, raw, path):
+    def _of_input(cls, raw, row_count_error):
         section = cls(raw.width, raw.height, raw.fc, raw.fy, raw.cover_bottom, raw.cover_top,
                       raw.cover_side, list(raw.bar_areas), raw.confinement)
         # An input file whose number of rows cannot be used: the analysis says so (F6601)
         # where the program does.
-        object.__setattr__(section, "_row_count_problem", raw.bar_row_count_problem)
-        object.__setattr__(section, "_input_file", path)
+        object.__setattr__(section, "_row_count_error", row_count_error)
         return section
 
     def _input(self, axial_load):
@@ -140,7 +136,6 @@ class Section:
         raw.cover_top = self.cover_top
         raw.cover_side = self.cover_side
         raw.bar_areas = list(self.bar_areas)
-        raw.bar_row_count_problem = self._row_count_problem
         return raw
 
     @property
@@ -148,7 +143,7 @@ class Section:
         """(area mm², depth below the top face mm) of each row as the analysis places it,
         in the listed order; one listed row gives the bottom and the top row. Empty when
         there are not 1 to 10 rows."""
-        if self._row_count_problem:
+        if self._row_count_error is not None:
             return []
         return _mphi.placed_bar_rows(self._input(0.0))
 
@@ -170,9 +165,9 @@ class Section:
     def input_text(self, axial_load):
         """The text of an input file (input_2.txt) of this section under axial_load (kN),
         which the program reads back to the same numbers. Each line carries a note."""
-        if self._row_count_problem or not 1 <= len(self.bar_areas) <= 10:
+        if self._row_count_error is not None or not 1 <= len(self.bar_areas) <= _mphi.max_bar_rows:
             raise ValueError(f"a section of {len(self.bar_areas)} bar rows cannot be written: "
-                             "an input file holds 1 to 10")
+                             f"an input file holds 1 to {_mphi.max_bar_rows}")
         m = len(self.bar_areas)
         lines = [
             (_number(axial_load, "axial_load"), "axial load in kN (compression positive)"),
@@ -336,7 +331,8 @@ class SectionWarning(typing.NamedTuple):
 def analyse(section, axial_load):
     """The moment-curvature analysis of section under axial_load (kN, compression
     positive): a Result, or InputError / AnalysisError."""
-    outcome = _outcome(_mphi.analyse(section._input(axial_load)), section, axial_load)
+    outcome = _outcome(_mphi.analyse(section._input(axial_load), section._row_count_error),
+                       section, axial_load)
     if isinstance(outcome, Exception):
         raise outcome
     return outcome
@@ -346,10 +342,10 @@ def read_input(path):
     """(section, axial_load) read from an input file as the program reads input_2.txt, or
     InputError."""
     path = os.fspath(path)
-    raw, error = _mphi.read_input(path)
+    raw, error, row_count_error = _mphi.read_input(path)
     if error is not None:
         raise InputError(error)
-    return Section._of_input(raw, path), raw.axial_load
+    return Section._of_input(raw, row_count_error), raw.axial_load
 
 
 def check(section, axial_load):

@@ -89,7 +89,7 @@ def sweep(section, axial_loads, threads=None):
     bar = _progress_bar(len(loads))
     progress = None if bar is None else (lambda done: bar.update(done - bar.n))
     try:
-        raws = _mphi.sweep(section._input(0.0), loads, threads, progress)
+        raws = _mphi.sweep(section._input(0.0), loads, threads, progress, section._row_count_error)
     finally:
         if bar is not None:
             bar.close()

@@ -57,7 +57,7 @@ TEST(library, gives_the_program_bytes_and_report_of_every_golden_case) {
             EXPECT_EQ(status, "1\n");
             continue;
         }
-        const mphi::analysis_result result = mphi::analyse(*reading.section);
+        const mphi::analysis_result result = mphi::analyse(*reading.section, mphi::options_of(reading));
         EXPECT_EQ(mphi::output_text(result), recorded(dir / "output.txt"));
         EXPECT_EQ(mphi::mom_curv_text(result), recorded(dir / "mom_curv.txt"));
         EXPECT_EQ(result.error ? program_report(*result.error) : "", recorded(dir / "stderr.txt"));
@@ -284,7 +284,11 @@ TEST(read_input_bytes, reads_every_golden_input_as_its_file_is_read) {
         }
         ASSERT_EQ(a.bar_areas.size(), b.bar_areas.size());
         for (std::size_t i = 0; i < a.bar_areas.size(); ++i) EXPECT_EQ(bits(a.bar_areas[i]), bits(b.bar_areas[i]));
-        EXPECT_EQ(a.bar_row_count_problem, b.bar_row_count_problem);
+        ASSERT_EQ(from_file.bar_row_count_error.has_value(), from_bytes.bar_row_count_error.has_value());
+        if (from_file.bar_row_count_error) {
+            EXPECT_EQ(mphi::report_text(*from_bytes.bar_row_count_error),
+                      mphi::report_text(*from_file.bar_row_count_error));
+        }
     }
 }
 

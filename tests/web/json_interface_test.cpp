@@ -80,7 +80,7 @@ TEST(json_interface, gives_the_program_bytes_and_report_of_every_golden_case) {
         SCOPED_TRACE(dir.string());
         const mphi::input_reading reading = mphi::read_input((dir / "input_2.txt").string());
         // A file that cannot be read, or whose row count is unusable, is no section to send.
-        if (reading.error || !reading.section->bar_row_count_problem.empty()) continue;
+        if (reading.error || reading.bar_row_count_error) continue;
         const mphi::web::reply reply = analyse(section_json(*reading.section));
         ASSERT_EQ(reply.status, 200) << reply.body.dump();
         ++sent;
@@ -118,7 +118,7 @@ TEST(json_interface, writes_input_files_that_read_back_to_the_same_bits) {
                              std::numeric_limits<double>::max(), -2.5e-17, 1e21, 1473};
     for (double value : values) {
         SCOPED_TRACE(value);
-        mphi::section_input s{value, value, value, value, value, value, value, value, value, {value, value, value}, ""};
+        mphi::section_input s{value, value, value, value, value, value, value, value, value, {value, value, value}};
         expect_same_bits(read_back(mphi::web::input_text(s)), s);
     }
 }
