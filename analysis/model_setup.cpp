@@ -1,6 +1,8 @@
 #include "analysis/model_setup.hpp"
 
+#include <cmath>
 #include <span>
+#include <string>
 
 #include "analysis/fault_error.hpp"
 #include "materials/properties.hpp"
@@ -23,6 +25,20 @@ section_geometry geometry_without_rows(const section_input& section) {
     return g;
 }
 
+// F6700 for the first field, in the order of the input file, that holds NaN or an
+// infinity: refused before any value is formed from it.
+std::optional<analysis_error> non_finite_field(const section_input& section) {
+    for (const auto& [name, field] : section_number_fields) {
+        if (!std::isfinite(section.*field)) return not_finite_error(name, section.*field);
+    }
+    for (std::size_t i = 0; i < section.bar_areas.size(); ++i) {
+        if (!std::isfinite(section.bar_areas[i])) {
+            return not_finite_error("bar_areas[" + std::to_string(i) + "]", section.bar_areas[i]);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string bar_row_count_rule() { return "it must be 1 to " + std::to_string(max_bar_rows); }
@@ -42,6 +58,7 @@ setup_outcome set_up_model(const section_input& section,
         return true;
     };
 
+    if ((outcome.error = non_finite_field(section))) return outcome;
     setup.axial_load = checked(section.axial_load * 1000);
     setup.model.concrete = make_concrete_props(section.fc, section.confinement);
     setup.tables.fiber_states_committed = initial_fiber_states(setup.model.concrete);

@@ -11,11 +11,13 @@
 // of threads may analyse sections at once. It saves the calling thread's floating-point
 // environment (rounding, trap masks, flags) on entry and restores it on return.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <mphi/error_codes.hpp>
@@ -42,6 +44,21 @@ struct section_input {
     // max_bar_rows rows.
     std::vector<double> bar_areas;
 };
+
+// The number fields of section_input by name, in the order of the input file (bar_areas
+// follows them; its elements are named "bar_areas[0]", ... in the errors).
+inline constexpr std::array<std::pair<std::string_view, double section_input::*>, 9>
+    section_number_fields{{
+        {"axial_load", &section_input::axial_load},
+        {"fc", &section_input::fc},
+        {"confinement", &section_input::confinement},
+        {"fy", &section_input::fy},
+        {"width", &section_input::width},
+        {"height", &section_input::height},
+        {"cover_bottom", &section_input::cover_bottom},
+        {"cover_top", &section_input::cover_top},
+        {"cover_side", &section_input::cover_side},
+    }};
 
 // The rule of the number of bar rows as the error reports end: "it must be 1 to 10".
 std::string bar_row_count_rule();

@@ -16,17 +16,7 @@ namespace {
 using nlohmann::json;
 
 // The number fields in the order of the input file.
-constexpr std::array<std::pair<std::string_view, double section_input::*>, 9> number_fields{{
-    {"axial_load", &section_input::axial_load},
-    {"fc", &section_input::fc},
-    {"confinement", &section_input::confinement},
-    {"fy", &section_input::fy},
-    {"width", &section_input::width},
-    {"height", &section_input::height},
-    {"cover_bottom", &section_input::cover_bottom},
-    {"cover_top", &section_input::cover_top},
-    {"cover_side", &section_input::cover_side},
-}};
+constexpr const auto& number_fields = section_number_fields;
 
 std::optional<double> finite_number(const json& value) {
     if (!value.is_number()) return std::nullopt;
