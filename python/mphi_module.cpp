@@ -206,6 +206,11 @@ PYBIND11_MODULE(_mphi, m) {
           }, py::arg("section"), "(area mm², depth below the top face mm) of each row, listed order.");
     m.def("squash_load", &mphi::squash_load, py::arg("section"));
     m.def("tension_capacity", &mphi::tension_capacity, py::arg("section"));
+    m.def("compression_capacity", [](const mphi::section_input& s) {
+              const mphi::compression_capacity_result c = mphi::compression_capacity(s);
+              return py::make_tuple(c.force, c.strain, c.error);
+          }, py::arg("section"),
+          "(kN, the uniform strain, analysis_error or None): the largest force of a uniform strain.");
     m.def("sweep", &sweep, py::arg("section"), py::arg("axial_loads"), py::arg("threads"),
           py::arg("progress") = py::none(), py::arg("row_count_error") = py::none(),
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");

@@ -188,11 +188,35 @@ struct placed_bar_row {
 // is not 1 to 10 (the analysis then stops with F6601).
 std::vector<placed_bar_row> placed_bar_rows(const section_input& section);
 
-// What the section can carry in kN, for the checks and for load ratios: the squash load
-// 0.85 fc b h + fy As in compression and fy As in tension, As all the steel placed (a
-// single listed row counts at both faces).
+// What the section can carry in kN by the codes' formulas, for the checks and for load
+// ratios: the squash load 0.85 fc b h + fy As in compression and fy As in tension, As all
+// the steel placed (a single listed row counts at both faces).
 double squash_load(const section_input& section);
 double tension_capacity(const section_input& section);
+
+// The model's own compression capacity: the largest axial force the section carries under
+// a uniform strain (zero curvature) by the laws of the analysis up to first yield
+// (Mander's curves over the core and the cover, the steel elastic-perfectly-plastic), as
+// section_response sums it over the 300 strips and the bar rows.
+//
+// Beyond the largest peak strain of the laws, eps_top = max(0.002, (1 + 5 (K - 1)) 0.002,
+// fy / Es) with the single-precision values of the analysis, no law rises, so the force
+// is scanned at compression_scan_steps even steps of the strain from 0 to 1.01 eps_top
+// (the law holds the confined peak strain in single precision, a little above); the
+// best step is refined by a golden-section search over its two neighbouring steps,
+// compression_refinements reductions of the bracket (to about 1e-12 eps_top), and the
+// best force met anywhere is the capacity.
+inline constexpr int compression_scan_steps = 100;
+inline constexpr int compression_refinements = 60;
+
+struct compression_capacity_result {
+    double force = 0;   // kN, compression positive
+    double strain = 0;  // the uniform strain at which it is carried
+    // The section does not set up (F6700, F6601, a fault of its properties) or an
+    // evaluation faults: force and strain are then 0.
+    std::optional<analysis_error> error;
+};
+compression_capacity_result compression_capacity(const section_input& section);
 
 // A plain-language warning about a section that the analysis takes as it is: what looks
 // like a mistake of input rather than a section meant. `field` names the quantity it
