@@ -24,10 +24,19 @@ analysis_error search_error(const std::string& where, search_status status, doub
     const char* why = status == search_status::step_limit ? "no balance after 10000 steps"
                       : status == search_status::no_bracket
                           ? "no change of sign after 60 widenings of the bracket"
+                      : status == search_status::no_sign_change
+                          ? "the section's force stays below the load up to the balanced profile"
                           : "the step no longer changes the reference strain";
     return make_error(error_code::no_equilibrium,
             "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
                 ", residual force " + amount + " N)");
+}
+
+// The axial load alone takes the section past first yield.
+analysis_error no_yield_point_error() {
+    return make_error(error_code::no_yield_point,
+                      "no yield point at positive curvature: the axial load alone takes the "
+                      "section past first yield");
 }
 
 section_state state_of(const characteristic_point& p) {
@@ -116,11 +125,20 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
     const characteristic_point yield = steel_governs
                                            ? yield_point_steel(axial_load, tolerance, model, tables)
                                            : yield_point_concrete(axial_load, tolerance, model, tables);
+    if (yield.status == search_status::tension_past_yield) {
+        result.error = no_yield_point_error();
+        return;
+    }
     if (yield.status != search_status::balanced) {
         result.error = search_error("at the yield point", yield.status, yield.residual);
         return;
     }
     if (stopped_by_fault()) return;
+    // A first yield at zero or negative curvature is no yield point of positive bending.
+    if (!(yield.curvature > 0)) {
+        result.error = no_yield_point_error();
+        return;
+    }
     result.yield = {steel_governs ? yield_limit::bottom_bars_yield : yield_limit::top_face_peak_strain,
                     state_of(yield)};
 

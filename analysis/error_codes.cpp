@@ -11,7 +11,7 @@ namespace {
 
 using code = error_code;
 
-constexpr std::array<error_code_entry, 29> table{{
+constexpr std::array<error_code_entry, 30> table{{
     {code::repeat_count_too_large, 'F', 6100, "READ", "repeat_count_too_large",
      "a repeat count beyond the 32-bit range"},
     {code::repeat_count_not_whole, 'F', 6101, "READ", "repeat_count_not_whole",
@@ -59,6 +59,9 @@ constexpr std::array<error_code_entry, 29> table{{
     {code::power_overflow, 'M', 6203, "", "power_overflow", "a power beyond the range of a double"},
     {code::no_equilibrium, 'M', 6300, "", "no_equilibrium",
      "no equilibrium: a search could not balance the axial load"},
+    {code::no_yield_point, 'M', 6301, "", "no_yield_point",
+     "no yield point at positive curvature: the axial load alone takes the section past first "
+     "yield"},
     {code::cancelled, 0, 0, "", "cancelled", "the caller cancelled the analysis"},
 }};
 

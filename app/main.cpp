@@ -1,6 +1,12 @@
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
 #include "app/error_report.hpp"
+#include "app/input_check.hpp"
 #include "app/interrupts.hpp"
 #include "app/program_files.hpp"
+#include "app/program_options.hpp"
 #include "fileio/input_reading.hpp"
 #include "mphi/input_file.hpp"
 #include "mphi/mphi.hpp"
@@ -18,8 +24,21 @@ namespace {
 
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the
-// working directory, writes "output.txt" and "mom_curv.txt"; takes no arguments.
-int main() {
+// working directory, writes "output.txt" and "mom_curv.txt". Without options it prints
+// nothing; the options (app/program_options.hpp) are read before any file is touched.
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const mphi::option_parsing parsed = mphi::parse_program_options(arguments);
+    if (!parsed.options) {
+        std::fprintf(stderr, "mphi: %s (%s)\n", parsed.problem.c_str(), mphi::usage_line().c_str());
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::fputs(mphi::help_text().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (parsed.options->check) return mphi::check_input_file("input_2.txt");
+
     mphi::install_interrupt_handlers();
     // One run at a time in the folder, from the first opening to the end.
     mphi::lock_working_folder();

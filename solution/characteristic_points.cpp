@@ -88,6 +88,41 @@ tied_search_outcome tied_search(fixed_point point, double axial_load, double tol
     return {{evaluate.forces.moment, eps0, evaluate.curvature, status, -r}, true};
 }
 
+// The point of the tied evaluation's last evaluation, made at eps0 = e with residual r
+// (the section's force minus the load); a recorded fault overrides the status.
+characteristic_point point_of(const tied_evaluation& evaluate, double e, double r,
+                              search_status status) {
+    if (first_fault() != fault_kind::none) status = search_status::fault;
+    return {evaluate.forces.moment, e, evaluate.curvature, status, -r};
+}
+
+// Bisection of eps0 between e_lo, where the section's force is below the load, and e_hi,
+// where it is above; r is the residual of the last evaluation, made at e_hi. At most
+// max_search_steps evaluations; it ends when the midpoint no longer differs from an end.
+characteristic_point bisected_point(double e_lo, double e_hi, double r, double tol_n,
+                                    tied_evaluation& evaluate) {
+    double e = e_hi;
+    for (int evaluations = 0;; ++evaluations) {
+        if (evaluations == max_search_steps) {
+            return point_of(evaluate, e, r, search_status::step_limit);
+        }
+        const double middle = checked(e_lo + checked(checked(e_hi - e_lo) * 0.5));
+        if (middle == e_lo || middle == e_hi) {
+            return point_of(evaluate, e, r, search_status::step_without_effect);
+        }
+        e = middle;
+        r = evaluate(e);
+        if (first_fault() != fault_kind::none || std::fabs(r) <= tol_n) {
+            return point_of(evaluate, e, r, search_status::balanced);
+        }
+        if (r < 0) {
+            e_lo = e;
+        } else {
+            e_hi = e;
+        }
+    }
+}
+
 // The cracking point on the branch eps0 > eps_cr, where no strip centre is cracked and the
 // curvature is positive: the section's force falls towards the load as eps0 falls to the
 // cracking strain. The bracket starts just above eps_cr and at eps0 = 0 and widens upwards
@@ -99,8 +134,7 @@ std::optional<characteristic_point> uncracked_branch_point(double axial_load, do
     const double eps_cr = checked(model.concrete.tensile_strength / model.concrete.modulus);
     tied_evaluation evaluate(fixed_point::bottom_edge_cracking, axial_load, model, tables);
     auto point_at = [&](double e, double r, search_status status) {
-        if (first_fault() != fault_kind::none) status = search_status::fault;
-        return characteristic_point{evaluate.forces.moment, e, evaluate.curvature, status, -r};
+        return point_of(evaluate, e, r, status);
     };
     auto faulted = [] { return first_fault() != fault_kind::none; };
 
@@ -121,23 +155,41 @@ std::optional<characteristic_point> uncracked_branch_point(double axial_load, do
         r = evaluate(e_hi);
     }
     if (faulted() || std::fabs(r) <= tol_n) return point_at(e_hi, r, search_status::balanced);
+    return bisected_point(e_lo, e_hi, r, tol_n, evaluate);
+}
 
-    double e = e_hi;
-    for (int evaluations = 0;; ++evaluations) {
-        if (evaluations == max_search_steps) return point_at(e, r, search_status::step_limit);
-        const double middle = checked(e_lo + checked(checked(e_hi - e_lo) * 0.5));
-        if (middle == e_lo || middle == e_hi) {
-            return point_at(e, r, search_status::step_without_effect);
-        }
-        e = middle;
-        r = evaluate(e);
-        if (faulted() || std::fabs(r) <= tol_n) return point_at(e, r, search_status::balanced);
-        if (r < 0) {
-            e_lo = e;
-        } else {
-            e_hi = e;
-        }
-    }
+// First yield of the bottom bar row on the near branch, between the uniform strain -eps_y
+// (zero curvature, every bar row at tensile yield) and the balanced profile (top face at
+// the peak strain): there the top face stays at or below the peak strain. Beyond it a far
+// branch exists where a sliver of concrete far past its peak balances the steel; the
+// stepping search may settle on it. The section's force rises from the first end to the
+// second, so the point is bracketed at once and found by bisection.
+characteristic_point near_yield_branch_point(double axial_load, double tolerance,
+                                             const section_model& model, state_tables& tables) {
+    const double tol_n = force_tolerance(axial_load, tolerance);
+    const section_geometry& g = model.geometry;
+    const double eps_y = model.steel.yield_strain;
+    tied_evaluation evaluate(fixed_point::bottom_row_yield, axial_load, model, tables);
+    auto faulted = [] { return first_fault() != fault_kind::none; };
+    auto point_at = [&](double e, double r, search_status status) {
+        return point_of(evaluate, e, r, status);
+    };
+
+    double e_lo = -eps_y;
+    double r = evaluate(e_lo);
+    if (faulted() || std::fabs(r) <= tol_n) return point_at(e_lo, r, search_status::balanced);
+    if (r > tol_n) return point_at(e_lo, r, search_status::tension_past_yield);
+
+    // The reference strain of the balanced profile, formed as the load classification forms it.
+    const double balanced_curvature =
+        checked(checked(model.concrete.peak_strain + eps_y) / g.depth_bottom_row);
+    double e_hi =
+        checked(checked(checked(g.depth_bottom_row - checked(g.height / 2)) * balanced_curvature) -
+                eps_y);
+    r = evaluate(e_hi);
+    if (faulted() || std::fabs(r) <= tol_n) return point_at(e_hi, r, search_status::balanced);
+    if (r < -tol_n) return point_at(e_hi, r, search_status::no_sign_change);
+    return bisected_point(e_lo, e_hi, r, tol_n, evaluate);
 }
 
 }  // namespace
@@ -162,7 +214,19 @@ std::optional<characteristic_point> cracking_point(double axial_load, double tol
 
 characteristic_point yield_point_steel(double axial_load, double tolerance,
                                        const section_model& model, state_tables& tables) {
-    return fixed_point_search(fixed_point::bottom_row_yield, axial_load, tolerance, model, tables);
+    const tied_search_outcome stepped =
+        tied_search(fixed_point::bottom_row_yield, axial_load, tolerance, model, tables);
+    const characteristic_point& p = stepped.point;
+    if (p.status == search_status::fault) return p;
+    if (model.concrete.confinement_ratio < 1) return p;
+    if (p.status == search_status::balanced) {
+        const double top_face_strain =
+            checked(p.ref_strain + checked(p.curvature * checked(model.geometry.height / 2)));
+        if (first_fault() != fault_kind::none) return {p.moment, p.ref_strain, p.curvature,
+                                                       search_status::fault, p.residual};
+        if (!(top_face_strain > model.concrete.peak_strain)) return p;
+    }
+    return near_yield_branch_point(axial_load, tolerance, model, tables);
 }
 
 characteristic_point yield_point_concrete(double axial_load, double tolerance,

@@ -40,7 +40,12 @@ characteristic_point fixed_point_search(fixed_point point, double axial_load, do
 std::optional<characteristic_point> cracking_point(double axial_load, double tolerance,
                                                    const section_model& model,
                                                    state_tables& tables);
-// Bottom bar row at the tensile yield strain.
+// Bottom bar row at the tensile yield strain. With K >= 1, where the stepping search of
+// fixed_point_search ends balanced with the top face above the peak strain (impossible on
+// the near branch at or below the balanced load) or ends without balance, the point is
+// found instead by bisection between the uniform strain -eps_y and the balanced profile;
+// tension_past_yield when even every bar row at yield carries less tension than the load.
+// A fault stays the fault.
 characteristic_point yield_point_steel(double axial_load, double tolerance,
                                        const section_model& model, state_tables& tables);
 // Top edge at the peak strain of unconfined concrete.

@@ -12,6 +12,9 @@ enum class search_status {
     step_without_effect,  // eps0 + step == eps0: the search cannot move any more
     step_limit,           // max_search_steps steps without balance
     no_bracket,           // max_bracket_expansions widenings without a sign change
+    no_sign_change,       // the residual has the same sign at both ends of the branch searched
+    tension_past_yield,   // the load is a tension beyond what the section carries with every
+                          // bar row at its yield strain: no yield point at positive curvature
     fault,                // a floating-point fault or a failed power ended it (first_fault)
 };
 

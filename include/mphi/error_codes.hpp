@@ -51,6 +51,7 @@ enum class error_code {
     power_singularity,         // M6202
     power_overflow,            // M6203
     no_equilibrium,            // M6300
+    no_yield_point,            // M6301
     // No fault of the section: the caller's cancel flag stopped the analysis. It has no
     // program code (letter 0, number 0).
     cancelled,

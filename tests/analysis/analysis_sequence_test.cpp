@@ -355,6 +355,37 @@ TEST(analysis_sequence_run, keeps_the_cracking_records_written_before_the_yield_
     EXPECT_EQ(run.mom_curv.value_or("<missing>"), "");
 }
 
+TEST(analysis_sequence_run, gives_no_yield_point_where_the_load_alone_takes_the_section_past_yield) {
+    // The column 500x500 of fc 40, K 1.2 and 3928 mm² of steel at fy 500: its steel carries
+    // 1964 kN in tension, its squash load 0.85 fc b h + fy As is 10464 kN. At these loads the
+    // yield searches end balanced at zero or negative curvature.
+    struct load_case {
+        const char* what;
+        double load;  // kN
+    };
+    const load_case cases[] = {
+        {"tension equal to the steel's capacity (zero curvature)", -1964},
+        {"11200 kN, just past the load at which the first yield reaches zero curvature", 11200},
+        {"11500 kN", 11500},
+    };
+    for (const load_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const section_input column{c.load, 40, 1.2, 500, 500, 500, 50, 50, 40, {1473, 982, 1473}};
+        const analysis_result r = analyse(column);
+        ASSERT_TRUE(r.error.has_value());
+        EXPECT_EQ(r.error->letter(), 'M');
+        EXPECT_EQ(r.error->number(), 6301);
+        EXPECT_EQ(r.error->message,
+                  "no yield point at positive curvature: the axial load alone takes the section "
+                  "past first yield");
+        // The cracking result stays as the partial result; nothing after it.
+        EXPECT_TRUE(r.cracking.has_value());
+        EXPECT_FALSE(r.yield.has_value());
+        EXPECT_TRUE(r.curve.empty());
+        EXPECT_FALSE(r.cancelled);
+    }
+}
+
 TEST(analysis_sequence_run, follows_a_tension_up_to_the_steel_capacity_with_rising_curvatures) {
     // The steel of the beam carries 937.5 kN in tension. Under a modest tension the section
     // cracks at a positive curvature; under one that the uncracked section cannot carry

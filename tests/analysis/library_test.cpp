@@ -161,7 +161,7 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
         {"zero height: division by zero", beam(2707.5, 24.89, 1.477, 421, 490, 0, {312.7, 938.2}), "M6103"},
         {"yield strength beyond single precision", beam(50, 35, 1.1, 1e39, 350, 700, {1473, 402}), "M6104"},
         {"strength below 8", beam(50, 7, 1.1, 500, 350, 700, {1473, 402}), "M6201"},
-        {"secant modulus above Ec", beam(784.7, 120.46, 1.18, 460, 270, 250, {129.5, 129.5}), "M6202"},
+        {"secant modulus above Ec", beam(947.7, 120.01, 1.486, 478, 450, 350, {1377.9, 590.5, 1968.5}), "M6202"},
         {"negative width", beam(655.1, 50.02, 1.548, 529, -320, 200, {486}), "M6203"},
         {"tension beyond the steel", beam(-4000, 35, 1.1, 500, 350, 700, {1473, 402}), "M6300"},
         // Refused before any value is formed, naming the first such field.

@@ -51,10 +51,13 @@ const stop_case stop_cases[] = {
     {"huge_yield_strength", beam_with({{4, "1e300"}}), "\r\nrun-time error M6104: MATH\r\n", 0, 0},
     // fc above 100 MPa makes the concrete law's exponent negative; the first curve point
     // (no curvature, no strain) then takes 0 to that power.
-    {"first_curve_point", beam_with({{2, "150"}}), "\r\nrun-time error M6202: MATH\r\n", 4, 0},
-    // A negative top bar area lets the strain run away at the seventh curve point, where
-    // the concrete law's power overflows.
-    {"seventh_curve_point", beam_with({{12, "-402.1"}}), "\r\nrun-time error M6203: MATH\r\n", 4, 6},
+    {"first_curve_point", beam_with({{2, "130"}}), "\r\nrun-time error M6202: MATH\r\n", 4, 0},
+    // A negative top bar area and a core weaker than the cover (K 0.95) let the strain run
+    // away at the last curve point, where the concrete law's power overflows.
+    {"last_curve_point",
+     "0\r\n30\r\n0.95\r\n413.7\r\n350\r\n700\r\n40\r\n40\r\n35\r\n3\r\n637.1\r\n1328.7\r\n"
+     "-1120.9\r\n",
+     "\r\nrun-time error M6203: MATH\r\n", 4, 12},
 };
 
 // Whether the file is made of whole records of the given length, each ended by CR LF.
@@ -111,7 +114,7 @@ TEST(early_stop_unread, keeps_the_records_when_the_report_cannot_be_delivered) {
     EXPECT_EQ(unread.exit_status, 1);
     EXPECT_EQ(unread.output, delivered.output);
     EXPECT_EQ(unread.mom_curv, delivered.mom_curv);
-    EXPECT_EQ(unread.mom_curv.value_or("").size(), 52u * 6);
+    EXPECT_EQ(unread.mom_curv.value_or("").size(), 52u * static_cast<unsigned>(c.curve_records));
 }
 
 // The signal mask is inherited: a parent that blocked SIGFPE changes nothing, for no fault

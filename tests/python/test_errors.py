@@ -71,10 +71,11 @@ ANALYSIS_ERRORS = {
     "zero height: division by zero": (beam(2707.5, 24.89, 1.477, 421, 490, 0, (312.7, 938.2)), "M6103"),
     "yield strength beyond single precision": (beam(fy=1e39), "M6104"),
     "strength below 8": (beam(fc=7), "M6201"),
-    "secant modulus above Ec": (beam(784.7, 120.46, 1.18, 460, 270, 250, (129.5, 129.5)), "M6202"),
+    "secant modulus above Ec": (beam(947.7, 120.01, 1.486, 478, 450, 350, (1377.9, 590.5, 1968.5)), "M6202"),
     "negative width": (beam(655.1, 50.02, 1.548, 529, -320, 200, (486,)), "M6203"),
     "tension beyond the steel": (beam(-4000), "M6300"),
     "compression beyond the yield search": (beam(9050), "M6300"),
+    "no yield point at positive curvature": (beam(11500, 40, 1.2, 500, 500, 500, (1473, 982, 1473)), "M6301"),
 }
 
 

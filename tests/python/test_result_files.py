@@ -38,7 +38,7 @@ def test_read_analyse_write_gives_the_program_bytes(folder, tmp_path):
 
 def test_the_recorded_runs_are_all_there():
     assert len(run_folders(EXAMPLES)) == 3
-    assert len(run_folders(REFERENCE_RUNS)) == 10
+    assert len(run_folders(REFERENCE_RUNS)) == 13
     assert len(run_folders(GOLDEN)) > 300
 
 

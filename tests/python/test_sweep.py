@@ -76,6 +76,21 @@ def test_a_sweep_takes_sections_faults_and_shapes_as_they_come():
         mphi.sweep(COLUMN, [0], threads=0)
 
 
+def test_a_load_without_a_yield_point_at_positive_curvature_is_nan_with_its_code():
+    # The column 500x500 of the reference runs yield-none-tension and yield-none-compression.
+    column = mphi.Section(500, 500, 40, 500, 50, 50, 40, [1473, 982, 1473], confinement=1.2)
+    s = mphi.sweep(column, [-1964, 0, 11500], threads=2)
+    assert s.error.tolist() == ["M6301", None, "M6301"]
+    for name in QUANTITIES:
+        values = getattr(s, name)
+        assert math.isnan(values[0]) and math.isnan(values[2]), name
+    assert s.yield_curvature[1] > 0
+    assert s.governs.tolist() == [None, "steel", None]
+    # The analysis error keeps the cracking records as its partial result.
+    assert s.results[2].partial.yield_point is None
+    assert s.results[2].partial.output_text.count(b"\r\n") == 2
+
+
 def test_the_axial_load_ratio_is_n_over_fc_b_h():
     s = mphi.sweep(COLUMN, [0, 810])
     assert s.axial_load_ratio.tolist() == [0, 810 / (40 * 450 * 450 / 1000)]

@@ -63,7 +63,17 @@ const named_search searches[] = {
      [](double load, double tolerance, const section_model& model, state_tables& tables) {
          return cracking_point(load, tolerance, model, tables).value();
      }},
-    {"yield_point_steel", fixed_point::bottom_row_yield, yield_point_steel},
+    // The analysis sequence calls yield_point_steel only at or below the balanced load; above
+    // it, where its near-branch search has no point, the plain stepping search stands in.
+    {"yield_point_steel", fixed_point::bottom_row_yield,
+     [](double load, double tolerance, const section_model& model, state_tables& tables) {
+         state_tables classified = tables;
+         const load_classification c = mphi::classify_load(load, model, classified);
+         return c.balanced_ratio >= c.load_ratio
+                    ? yield_point_steel(load, tolerance, model, tables)
+                    : fixed_point_search(fixed_point::bottom_row_yield, load, tolerance, model,
+                                         tables);
+     }},
     {"yield_point_concrete", fixed_point::top_edge_peak, yield_point_concrete},
 };
 
@@ -128,7 +138,7 @@ TEST(characteristic_points, put_the_bottom_bar_row_at_tensile_yield_as_the_steel
         SCOPED_TRACE(section.name);
         model_setup s = section.build();
         const characteristic_point p =
-            yield_point_steel(s.axial_load, single_tolerance, s.model, s.tables);
+            searches[1].search(s.axial_load, single_tolerance, s.model, s.tables);
         ASSERT_EQ(p.status, search_status::balanced);
         const double eps_y = s.model.steel.yield_strain;
         const double bottom_row = s.tables.bar_states_trial[1].strain;
@@ -304,6 +314,108 @@ TEST(characteristic_points, end_without_balance_when_the_load_cannot_be_carried)
         EXPECT_EQ(p.moment, forces.moment);
         EXPECT_EQ(p.residual, s.axial_load - forces.axial);
         EXPECT_GT(std::fabs(p.residual), force_tolerance(s.axial_load, single_tolerance));
+    }
+}
+
+}  // namespace
+}  // namespace mphi
+
+namespace mphi {
+namespace {
+
+enum class steel_yield_path {
+    stepped_point_kept,  // the stepping search ends balanced with the top face at or below 0.002
+    near_branch,         // it ends past the peak strain or unbalanced: bisection on the near branch
+    tension_past_yield,  // even every bar row at yield carries less tension than the load
+};
+
+struct steel_yield_case {
+    const char* name;
+    model_setup (*build)();
+    steel_yield_path expected;
+};
+
+const steel_yield_case steel_yield_cases[] = {
+    {"beam 350x700",
+     [] { return section_from_input({50, 35, 1.1, 500, 350, 700, 50, 50, 40, 2, 1473, 402}); },
+     steel_yield_path::stepped_point_kept},
+    // No top steel: a sliver of concrete far past its peak balances the bottom steel on the
+    // far branch, where the stepping search settles.
+    {"beam 300x500 without top steel",
+     [] { return section_from_input({0, 30, 1.0, 500, 300, 500, 50, 50, 40, 2, 1257, 0}); },
+     steel_yield_path::near_branch},
+    // Under 200 kN the stepping search finds the near branch itself.
+    {"beam 300x500 without top steel, 200 kN",
+     [] { return section_from_input({200, 30, 1.0, 500, 300, 500, 50, 50, 40, 2, 1257, 0}); },
+     steel_yield_path::stepped_point_kept},
+    // The near-branch search is for K >= 1 only.
+    {"beam 300x500 without top steel, K 0.9",
+     [] { return section_from_input({0, 30, 0.9, 500, 300, 500, 50, 50, 40, 2, 1257, 0}); },
+     steel_yield_path::stepped_point_kept},
+    // 2000 kN of tension on steel that carries 1964 kN at yield.
+    {"column 500x500, -2000 kN",
+     [] {
+         return section_from_input(
+             {-2000, 40, 1.2, 500, 500, 500, 50, 50, 40, 3, 1473, 982, 1473});
+     },
+     steel_yield_path::tension_past_yield},
+};
+
+TEST(yield_point_steel, keeps_the_stepping_search_below_the_peak_and_else_takes_the_near_branch) {
+    for (const steel_yield_case& c : steel_yield_cases) {
+        SCOPED_TRACE(c.name);
+        model_setup s = c.build();
+        mphi::classify_load(s.axial_load, s.model, s.tables);
+        const state_tables before = s.tables;
+        const double h = s.model.geometry.height;
+        const double eps_c0 = s.model.concrete.peak_strain;
+        const double tol_n = force_tolerance(s.axial_load, single_tolerance);
+        auto top_face_strain = [&](const characteristic_point& p) {
+            return p.ref_strain + p.curvature * (h / 2);
+        };
+
+        state_tables stepped_tables = s.tables;
+        const characteristic_point stepped =
+            fixed_point_search(fixed_point::bottom_row_yield, s.axial_load, single_tolerance,
+                               s.model, stepped_tables);
+        const bool stepped_below_peak =
+            stepped.status == search_status::balanced && top_face_strain(stepped) <= eps_c0;
+        // Each case takes the path it is listed for (K < 1 keeps the stepping search's point).
+        ASSERT_EQ(stepped_below_peak || s.model.concrete.confinement_ratio < 1,
+                  c.expected == steel_yield_path::stepped_point_kept);
+
+        const characteristic_point p =
+            yield_point_steel(s.axial_load, single_tolerance, s.model, s.tables);
+        expect_committed_unchanged(before, s.tables);
+        const section_forces forces =
+            expect_trial_state_of(p.ref_strain, p.curvature, s.model, s.tables);
+        EXPECT_EQ(p.moment, forces.moment);
+        EXPECT_EQ(p.residual, s.axial_load - forces.axial);
+        EXPECT_EQ(p.curvature, tied_curvature(fixed_point::bottom_row_yield, p.ref_strain, s.model));
+
+        switch (c.expected) {
+            case steel_yield_path::stepped_point_kept:
+                EXPECT_TRUE(solution_testing::same_bits(p.moment, stepped.moment));
+                EXPECT_TRUE(solution_testing::same_bits(p.ref_strain, stepped.ref_strain));
+                EXPECT_TRUE(solution_testing::same_bits(p.curvature, stepped.curvature));
+                EXPECT_EQ(p.status, stepped.status);
+                break;
+            case steel_yield_path::near_branch:
+                ASSERT_EQ(p.status, search_status::balanced);
+                EXPECT_LE(std::fabs(forces.axial - s.axial_load), tol_n);
+                EXPECT_GT(p.curvature, 0.0);
+                EXPECT_LE(top_face_strain(p), eps_c0);
+                // The far branch's moment is a fraction of the near one's.
+                EXPECT_GT(p.moment, 2 * stepped.moment);
+                break;
+            case steel_yield_path::tension_past_yield:
+                // The last evaluation is the uniform strain -eps_y at zero curvature.
+                EXPECT_EQ(p.status, search_status::tension_past_yield);
+                EXPECT_EQ(p.ref_strain, -s.model.steel.yield_strain);
+                EXPECT_EQ(p.curvature, 0.0);
+                EXPECT_LT(p.residual, -tol_n);  // the load minus the section's force
+                break;
+        }
     }
 }
 

@@ -150,8 +150,8 @@ std::string equilibrium_table() {
 
 std::string load_range_table() {
     const std::vector<load_range>& ranges = load_ranges();
-    std::string t = header({"section", "tension: last complete run (kN)", "first M6300 (kN)", "stops at",
-                            "compression: last complete run (kN)", "first M6300 (kN)", "stops at",
+    std::string t = header({"section", "tension: last complete run (kN)", "first stopped run (kN)", "stops at",
+                            "compression: last complete run (kN)", "first stopped run (kN)", "stops at",
                             "runs tried in between, every 50 kN"});
     for (const load_range& r : ranges) {
         t += row({r.section, format("%.2f", r.tension.last_complete), format("%.2f", r.tension.first_stopped),
@@ -206,7 +206,8 @@ std::string cracked_through_table() {
                   kn(r.steel_tension_capacity),
                   format("%g", run.cracking.moment / 1e6) + ", " + format("%g", run.cracking.curvature), first_three,
                   sci(run.yield.curvature), rise ? "yes" : "no",
-                  run.stopped_at ? "M6300 at the " + *run.stopped_at : "complete"});
+                  run.stopped_at ? "M" + std::to_string(run.stop_number) + " at the " + *run.stopped_at
+                                 : "complete"});
     }
     return t;
 }
@@ -222,6 +223,9 @@ std::string stepping_backwards_table() {
         const replayed_run run = replay_analysis(s);
         std::string list;
         for (const curve_point& p : run.points) list += (list.empty() ? "" : ", ") + format("%.3g", p.curvature);
+        if (run.stopped_at) {
+            list = "none: M" + std::to_string(run.stop_number) + " at the " + *run.stopped_at;
+        }
         t += row({s.name, sci(run.cracking.curvature), sci(run.yield.curvature), list});
     }
     return t;
@@ -350,7 +354,7 @@ std::string summary_table() {
     const load_range& beam = load_ranges()[0];
     t += row({"loads with a complete run, " + beam.section, "bisection to 0.1 kN",
               format("%.1f", beam.tension.last_complete) + " … " + format("%.1f", beam.compression.last_complete) + " kN",
-              "M6300 beyond", "–"});
+              "M6300 or M6301 beyond", "–"});
     return t;
 }
 

@@ -359,6 +359,14 @@ std::vector<equilibrium_row> equilibrium_rows() {
     return rows;
 }
 
+namespace {
+// Where a run stopped, with the number when it is not M6300.
+std::string stop_of(const replayed_run& run) {
+    if (run.stop_number == 6300) return *run.stopped_at;
+    return *run.stopped_at + " (M" + std::to_string(run.stop_number) + ")";
+}
+}  // namespace
+
 load_limit bisect_load_limit(const section_input& section, double complete_kn, double stopped_kn,
                              double resolution) {
     load_limit limit{complete_kn, stopped_kn, ""};
@@ -366,13 +374,13 @@ load_limit bisect_load_limit(const section_input& section, double complete_kn, d
     if (!first.stopped_at || replay_analysis(with_load(section, complete_kn, "")).stopped_at) {
         throw std::runtime_error(section.name + ": the loads do not bracket the end of the range");
     }
-    limit.stopped_at = *first.stopped_at;
+    limit.stopped_at = stop_of(first);
     while (std::fabs(limit.first_stopped - limit.last_complete) > resolution) {
         const double mid = 0.5 * (limit.first_stopped + limit.last_complete);
         const replayed_run run = replay_analysis(with_load(section, mid, ""));
         if (run.stopped_at) {
             limit.first_stopped = mid;
-            limit.stopped_at = *run.stopped_at;
+            limit.stopped_at = stop_of(run);
         } else {
             limit.last_complete = mid;
         }

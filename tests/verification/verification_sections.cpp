@@ -100,6 +100,13 @@ replayed_run replay_analysis(const section_input& input) {
                                   : yield_point_concrete(s.axial_load, tolerance, model, tables);
     if (run.yield.status != search_status::balanced) {
         run.stopped_at = "yield point";
+        if (run.yield.status == search_status::tension_past_yield) run.stop_number = 6301;
+        return run;
+    }
+    // A first yield at zero or negative curvature is no yield point.
+    if (!(run.yield.curvature > 0)) {
+        run.stopped_at = "yield point";
+        run.stop_number = 6301;
         return run;
     }
 

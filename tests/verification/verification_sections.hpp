@@ -66,9 +66,11 @@ struct replayed_run {
     characteristic_point yield;
     std::vector<curve_point> points;  // as far as the run gets
     std::vector<state_tables> committed_before;  // the committed states each point starts from
-    // Where a run stops with M6300 ("cracking point", "yield point", "curve point i"), or
-    // nothing for a complete run.
+    // Where a run stops ("cracking point", "yield point", "curve point i"), or nothing for a
+    // complete run; stop_number 6300 (no equilibrium) or 6301 (a first yield at zero or
+    // negative curvature, or a tension past every bar row's yield: no yield point).
     std::optional<std::string> stopped_at;
+    int stop_number = 6300;
 };
 
 // mphi's analysis sequence step by step: the two reference profiles, the cracking and

@@ -77,7 +77,8 @@ const expected = new Map();
 function request_of(i) {
   const kind = i % 10;
   if (kind <= 3) {
-    const s = sections[i % sections.length];
+    // Four sections in each ten requests, all of them within ten requests per section.
+    const s = sections[(Math.floor(i / 10) * 4 + kind) % sections.length];
     return { method: 'POST', path: '/api/analyse', body: s.section, key: `analyse ${s.dir}`, recorded: s };
   }
   if (kind <= 5) {
@@ -124,7 +125,7 @@ async function round(offset) {
 
 test('rounds of 500 requests from 16 clients: all answered, valid ones correct, memory flat', { timeout: 560_000 }, async () => {
   server = await start_server(process.env.MPHI_SERVE);
-  for (let i = 0; i < 20; i++) {
+  for (let i = 0; i < 10 * sections.length; i++) {
     const r = request_of(i);
     if (!r.key || expected.has(r.key)) continue;
     const answer = await request(r.method, r.path, r.body);

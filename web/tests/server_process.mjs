@@ -34,6 +34,9 @@ export const recorded_sections = [
   { dir: 'tests/data/reference-runs/tension-beyond-steel', section: { axial_load: -3000, fc: 30, confinement: 1.2, fy: 413.7, width: 300, height: 600, cover_bottom: 50, cover_top: 50, cover_side: 40, bar_areas: [1000, 1000] }, code: 'M6300' },
   { dir: 'tests/data/reference-runs/zero-height', section: { axial_load: 100, fc: 30, confinement: 1.2, fy: 413.7, width: 300, height: 0, cover_bottom: 40, cover_top: 40, cover_side: 35, bar_areas: [942.5, 402.1] }, code: 'M6103' },
   { dir: 'tests/data/reference-runs/ten-rows', section: { axial_load: 800, fc: 40, confinement: 1.5, fy: 500, width: 500, height: 800, cover_bottom: 60, cover_top: 60, cover_side: 45, bar_areas: [1963, 402, 402, 402, 402, 402, 402, 402, 402, 1963] } },
+  { dir: 'tests/data/reference-runs/singly-reinforced-beam', section: { axial_load: 0, fc: 30, confinement: 1, fy: 500, width: 300, height: 500, cover_bottom: 50, cover_top: 50, cover_side: 40, bar_areas: [1257, 0] } },
+  { dir: 'tests/data/reference-runs/yield-none-compression', section: { axial_load: 11500, fc: 40, confinement: 1.2, fy: 500, width: 500, height: 500, cover_bottom: 50, cover_top: 50, cover_side: 40, bar_areas: [1473, 982, 1473] }, code: 'M6301' },
+  { dir: 'tests/data/reference-runs/yield-none-tension', section: { axial_load: -1964, fc: 40, confinement: 1.2, fy: 500, width: 500, height: 500, cover_bottom: 50, cover_top: 50, cover_side: 40, bar_areas: [1473, 982, 1473] }, code: 'M6301' },
   { dir: 'tests/data/reference-runs/one-row', section: { axial_load: 0, fc: 25, confinement: 1.0, fy: 450, width: 250, height: 450, cover_bottom: 37.3, cover_top: 40, cover_side: 30, bar_areas: [804] } },
 ];
 

@@ -1,0 +1,119 @@
+#include "app/program_options.hpp"
+
+#include <array>
+#include <vector>
+
+namespace mphi {
+namespace {
+
+using store = std::optional<std::string> (*)(program_options&, std::string_view value);
+
+struct option_entry {
+    std::string_view name;        // without the leading "--"
+    std::string_view value_name;  // empty for a flag, else how the help names the value
+    std::string_view help;
+    bool stands_alone;            // refused together with any other option
+    store apply;                  // stores the option; a problem with its value, if any
+};
+
+const std::array<option_entry, 2> option_table{{
+    {"help", "", "list the options and end", false,
+     [](program_options& o, std::string_view) -> std::optional<std::string> {
+         o.help = true;
+         return std::nullopt;
+     }},
+    {"check", "",
+     "read input_2.txt and print its reading notes and the section's warnings; analyse "
+     "nothing and write no file (exit status 0 when the file was read, 1 when not)",
+     true,
+     [](program_options& o, std::string_view) -> std::optional<std::string> {
+         o.check = true;
+         return std::nullopt;
+     }},
+}};
+
+const option_entry* entry_named(std::string_view name) {
+    for (const option_entry& e : option_table) {
+        if (e.name == name) return &e;
+    }
+    return nullptr;
+}
+
+// "--name" (appended, not concatenated: GCC 12 warns falsely on "--" + string).
+std::string dashed(std::string_view name) {
+    std::string text("--");
+    text.append(name);
+    return text;
+}
+
+std::string option_text(const option_entry& e) {
+    std::string text = dashed(e.name);
+    if (!e.value_name.empty()) text.append("=").append(e.value_name);
+    return text;
+}
+
+}  // namespace
+
+option_parsing parse_program_options(std::span<const std::string_view> arguments) {
+    program_options options;
+    std::vector<const option_entry*> given;
+    auto refused = [](std::string problem) { return option_parsing{std::nullopt, std::move(problem)}; };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument.substr(0, 2) != "--" || argument.size() == 2) {
+            return refused("unexpected argument \"" + std::string(argument) + "\"");
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(2, equals == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : equals - 2);
+        const option_entry* entry = entry_named(name);
+        if (!entry) return refused("unknown option " + dashed(name));
+        for (const option_entry* earlier : given) {
+            if (earlier == entry) return refused(dashed(name) + " given twice");
+        }
+        std::string_view value;
+        if (entry->value_name.empty()) {
+            if (equals != std::string_view::npos) {
+                return refused(dashed(name) + " takes no value");
+            }
+        } else if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return refused(dashed(name) + " needs a value (" +
+                           option_text(*entry) + ")");
+        }
+        if (const std::optional<std::string> problem = entry->apply(options, value)) {
+            return refused(option_text(*entry) + ": " + *problem);
+        }
+        given.push_back(entry);
+    }
+    for (const option_entry* entry : given) {
+        if (entry->stands_alone && given.size() > 1) {
+            return refused(dashed(entry->name) + " stands alone");
+        }
+    }
+    return {options, {}};
+}
+
+std::string usage_line() {
+    std::string line = "usage: mphi";
+    for (const option_entry& e : option_table) line += " [" + option_text(e) + "]";
+    return line;
+}
+
+std::string help_text() {
+    std::string text = usage_line() + "\n\n";
+    text +=
+        "Without options mphi reads input_2.txt in the current folder and writes output.txt "
+        "and mom_curv.txt there.\n\n";
+    for (const option_entry& e : option_table) {
+        text += "  " + option_text(e) + "\n      " + std::string(e.help) + "\n";
+    }
+    return text;
+}
+
+}  // namespace mphi
