@@ -2,6 +2,7 @@
 // that received no record.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct faulty_input {
     std::string input;
     std::string report;  // the whole standard error
 };
+
+void PrintTo(const faulty_input& c, std::ostream* out) { *out << c.name; }
 
 class faulty_input_run : public ::testing::TestWithParam<faulty_input> {};
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,9 @@ struct text_case {
     double value;
     const char* text;
 };
+
+// By its text, so that the test's name says what it checks and stays the same run to run.
+void PrintTo(const text_case& c, std::ostream* out) { *out << c.text; }
 
 class number_text_table : public ::testing::TestWithParam<text_case> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,8 @@ struct token_case {
     int number;  // 0 when the token reads as a value
     double value;
 };
+
+void PrintTo(const token_case& c, std::ostream* out) { *out << '"' << c.token << '"'; }
 
 class token_table : public ::testing::TestWithParam<token_case> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ struct record_case {
     double value;   // for a value
     int fault = 0;  // for a fault
 };
+
+// The record with its line end and other control bytes written out.
+void PrintTo(const record_case& c, std::ostream* out) {
+    *out << '"';
+    for (const char* p = c.record; *p; ++p) {
+        if (*p == '\n') {
+            *out << "\\n";
+        } else if (*p == '\r') {
+            *out << "\\r";
+        } else if (*p == '\t') {
+            *out << "\\t";
+        } else {
+            *out << *p;
+        }
+    }
+    *out << '"';
+}
 
 class record_table : public ::testing::TestWithParam<record_case> {};
 
