@@ -21,16 +21,16 @@ number concrete_stress(number strain, const concrete_props& concrete,
     number cover_stress;
     number cover_tangent;
     if (strain <= eps_t) {
-        code = 3.0;
+        code = state_code::cracked;
         core_stress = cover_stress = 0.0;
         core_tangent = cover_tangent = 0.0;
     } else if (strain < 0.0) {
-        code = 2.0;
+        code = state_code::tension;
         const number et = ft / eps_t;
         core_stress = cover_stress = et * strain;
         core_tangent = cover_tangent = et;
     } else {
-        code = 1.0;
+        code = state_code::compression;
         // Confined curve. The peak strain and the secant modulus are held in single
         // precision, but each enters the expression right after it unrounded.
         const number fcc = confinement * fc;
