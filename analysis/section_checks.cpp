@@ -34,6 +34,10 @@ double squash_load(const section_input& s) {
 
 double tension_capacity(const section_input& s) { return s.fy * placed_steel(s) / 1000; }
 
+double axial_load_ratio(const section_input& s) {
+    return (s.axial_load * 1000) / ((s.width * s.height) * s.fc);
+}
+
 std::vector<section_warning> check_section(const section_input& s) {
     std::vector<section_warning> warnings;
     auto warn = [&](const char* field, std::string message) {

@@ -206,6 +206,7 @@ PYBIND11_MODULE(_mphi, m) {
           }, py::arg("section"), "(area mm², depth below the top face mm) of each row, listed order.");
     m.def("squash_load", &mphi::squash_load, py::arg("section"));
     m.def("tension_capacity", &mphi::tension_capacity, py::arg("section"));
+    m.def("axial_load_ratio", &mphi::axial_load_ratio, py::arg("section"));
     m.def("compression_capacity", [](const mphi::section_input& s) {
               const mphi::compression_capacity_result c = mphi::compression_capacity(s);
               return py::make_tuple(c.force, c.strain, c.error);
@@ -216,4 +217,5 @@ PYBIND11_MODULE(_mphi, m) {
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
     m.attr("max_bar_rows") = mphi::max_bar_rows;
+    m.attr("n_mm_per_kn_m") = mphi::n_mm_per_kn_m;
 }

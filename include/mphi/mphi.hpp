@@ -188,6 +188,14 @@ struct placed_bar_row {
 // is not 1 to 10 (the analysis then stops with F6601).
 std::vector<placed_bar_row> placed_bar_rows(const section_input& section);
 
+// N·mm in one kN·m: "output.txt" gives the moments in kN·m, the curve in N·mm.
+inline constexpr double n_mm_per_kn_m = 1000000;
+inline double moment_kn_m(double moment_n_mm) { return moment_n_mm / n_mm_per_kn_m; }
+
+// The axial load ratio N / (fc b h), N in N, as the analysis forms it when it classifies
+// the load: (axial_load 1000) / ((width height) fc).
+double axial_load_ratio(const section_input& section);
+
 // What the section can carry in kN by the codes' formulas, for the checks and for load
 // ratios: the squash load 0.85 fc b h + fy As in compression and fy As in tension, As all
 // the steel placed (a single listed row counts at both faces).

@@ -262,14 +262,14 @@ class Result:
         self.no_cracking = None
         if kind == "found":
             # kN·m as output.txt holds it: the same division.
-            self.cracking = CrackingPoint(c_moment / 1000000, c_curvature, c_strain)
+            self.cracking = CrackingPoint(c_moment / _mphi.n_mm_per_kn_m, c_curvature, c_strain)
         elif kind is not None:
             self.no_cracking = _no_cracking[kind]
         self.yield_point = None
         if governs is not None:
-            self.yield_point = YieldPoint(y_moment / 1000000, y_curvature, y_strain, governs)
+            self.yield_point = YieldPoint(y_moment / _mphi.n_mm_per_kn_m, y_curvature, y_strain, governs)
         rows = raw.curve_array()
-        self.curve = Curve(rows[:, 0].copy(), rows[:, 1] / 1000000, rows[:, 2].copy())
+        self.curve = Curve(rows[:, 0].copy(), rows[:, 1] / _mphi.n_mm_per_kn_m, rows[:, 2].copy())
 
     @property
     def effective_stiffness(self):

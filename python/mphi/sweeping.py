@@ -67,8 +67,8 @@ class Sweep:
 
     @property
     def axial_load_ratio(self):
-        """N / (fc b h) of each load."""
-        return self.axial_load / self.section.gross_capacity
+        """N / (fc b h) of each load, as the analysis forms it."""
+        return np.array([_mphi.axial_load_ratio(self.section._input(load)) for load in self.axial_load])
 
     def __len__(self):
         return len(self.results)

@@ -198,7 +198,7 @@ TEST(json_interface, a_sweep_is_each_load_analysed_and_takes_at_most_200_loads) 
         one["axial_load"] = loads[i];
         const json single = analyse(one).body;
         EXPECT_EQ(row["axial_load"].get<double>(), loads[i]);
-        EXPECT_EQ(row["load_ratio"].get<double>(), loads[i] * 1000 / (35.0 * 350 * 700));
+        EXPECT_EQ(row["load_ratio"].get<double>(), (loads[i] * 1000) / ((350.0 * 700) * 35));
         EXPECT_EQ(row["yield"], single["yield"]);
         EXPECT_EQ(row["cracking"], single["cracking"]);
         EXPECT_EQ(row["error"], single["error"]);

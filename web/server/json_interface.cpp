@@ -220,8 +220,7 @@ reply sweep_request(const std::string& body, const analyse_function& analyse) {
         json row = points_json(result);
         row["axial_load"] = load;
         row["output_txt"] = output_text(result);
-        // N in N over fc b h in N: the load as a share of the concrete's strength.
-        row["load_ratio"] = load * 1000 / (section.fc * section.width * section.height);
+        row["load_ratio"] = axial_load_ratio(section);
         rows.push_back(row);
     }
     return {200, {{"rows", rows}}};
