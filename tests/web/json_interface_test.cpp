@@ -183,6 +183,25 @@ TEST(json_interface, check_gives_the_warnings_beside_their_fields) {
     EXPECT_TRUE(overlap) << reply.body.dump();
 }
 
+// The page draws the rows where the server says the analysis places them: in the listed
+// order, the bottom cover held in single precision, one listed row at both faces.
+TEST(json_interface, check_gives_the_bar_rows_as_the_analysis_places_them) {
+    mphi::section_input section = *mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt").section;
+    for (const std::vector<double>& areas : {std::vector<double>{1473}, std::vector<double>{1473, 300, 402}}) {
+        section.cover_bottom = 50.1;
+        section.bar_areas = areas;
+        const mphi::web::reply reply = mphi::web::check_request(section_json(section).dump());
+        ASSERT_EQ(reply.status, 200);
+        const std::vector<mphi::placed_bar_row> placed = mphi::placed_bar_rows(section);
+        ASSERT_EQ(reply.body["bar_rows"].size(), placed.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(reply.body["bar_rows"][i]["area"].get<double>(), placed[i].area);
+            EXPECT_EQ(reply.body["bar_rows"][i]["depth"].get<double>(), placed[i].depth);
+        }
+        EXPECT_EQ(reply.body["bar_rows"][0]["depth"].get<double>(), 700 - static_cast<double>(50.1f));
+    }
+}
+
 TEST(json_interface, a_sweep_is_each_load_analysed_and_takes_at_most_200_loads) {
     json section = section_json(*mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt").section);
     section.erase("axial_load");

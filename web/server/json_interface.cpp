@@ -68,6 +68,15 @@ json points_json(const analysis_result& result) {
     return body;
 }
 
+// The bar rows as the analysis places them, in the listed order.
+json bar_rows_json(const section_input& section) {
+    json rows = json::array();
+    for (const placed_bar_row& row : placed_bar_rows(section)) {
+        rows.push_back({{"area", row.area}, {"depth", row.depth}});
+    }
+    return rows;
+}
+
 json warnings_json(const section_input& section) {
     json warnings = json::array();
     for (const section_warning& w : check_section(section)) {
@@ -171,6 +180,7 @@ reply analyse_request(const std::string& body, const analyse_function& analyse) 
     for (const section_state& point : result.curve) answer["curve"].push_back(state_json(point));
     answer["output_records"] = output_records(result);
     answer["warnings"] = warnings_json(*parse.section);
+    answer["bar_rows"] = bar_rows_json(*parse.section);
     answer["input_txt"] = input_text(*parse.section);
     answer["output_txt"] = output_text(result);
     answer["mom_curv_txt"] = mom_curv_text(result);
@@ -183,7 +193,7 @@ reply check_request(const std::string& body) {
     if (!parsed) return refused(*problem);
     const section_parse parse = section_of_json(*parsed);
     if (!parse.section) return refused(*parse.problem);
-    return {200, {{"warnings", warnings_json(*parse.section)}}};
+    return {200, {{"warnings", warnings_json(*parse.section)}, {"bar_rows", bar_rows_json(*parse.section)}}};
 }
 
 reply sweep_request(const std::string& body, const analyse_function& analyse) {

@@ -59,7 +59,8 @@ analyse_function with_limited_slots(analyse_function analyse, unsigned slots);
 // its error. A stopped run is a 200 with the records computed before the stop.
 reply analyse_request(const std::string& body, const analyse_function& analyse);
 
-// POST /api/check: the warnings of the section as typed, without analysing it.
+// POST /api/check: the warnings of the section as typed and its bar rows as the analysis
+// places them ({area, depth} in the listed order), without analysing it.
 reply check_request(const std::string& body);
 
 // POST /api/sweep: {"section": {...}, "loads": [kN, ...]} (1 to 200 loads), one row per
