@@ -182,8 +182,9 @@ struct placed_bar_row {
     double depth;  // mm, below the top face
 };
 
-// The bar rows of the section in the listed order, placed as the analysis places them (the
-// bottom cover held in single precision, the rows between from the top down). One listed
+// The bar rows of the section in the listed order (the first the bottom row, the rows
+// between from the top down, the last the top row), placed as the analysis places them
+// (the bottom cover held in single precision, the rows between evenly spaced). One listed
 // row gives two, the bottom and the top row with its area. None when the number of rows
 // is not 1 to 10 (the analysis then stops with F6601).
 std::vector<placed_bar_row> placed_bar_rows(const section_input& section);

@@ -60,8 +60,8 @@ function parse_number(text) {
   return { value };
 }
 
-// File order of the bar areas: the bottom row first, the rows between from the top down,
-// the top row last (one row serves as both).
+// File order of the bar areas (the listed order of section/section.hpp): the bottom row
+// first, the rows between from the top down, the top row last (one row serves as both).
 function file_order(top_down) {
   const m = top_down.length;
   if (m === 1) return [top_down[0]];
