@@ -3,14 +3,39 @@
 #include "mphi/mphi.hpp"
 #include "numerics/float_faults.hpp"
 
+#include <cstdio>
+#include <string>
+
 namespace mphi {
+namespace {
+
+std::string kilonewtons(double kn) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", kn);
+    return text;
+}
+
+// A search that cannot balance a load beyond what the section carries says so, with the
+// capacity: the message gains the reason before its parenthesis (the search's details).
+void name_the_capacity(const section_input& section, analysis_error& error) {
+    if (error.code != error_code::no_equilibrium) return;
+    const double tension = tension_capacity(section);
+    if (!(section.axial_load < -tension)) return;
+    const std::string reason = ": the tension of " + kilonewtons(-section.axial_load) +
+                               " kN is beyond what all the steel carries at yield, fy As = " +
+                               kilonewtons(tension) + " kN";
+    const std::size_t details = error.message.find(" (");
+    error.message.insert(details == std::string::npos ? error.message.size() : details, reason);
+}
+
+}  // namespace
 
 analysis_result analyse(const section_input& section) { return analyse(section, {}); }
 
 analysis_result analyse(const section_input& section, const analysis_options& options) {
     const analysis_scope scope;
     analysis_result result;
-    setup_outcome outcome = set_up_model(section, options.bar_row_count_error);
+    setup_outcome outcome = set_up_model(section, options.materials, options.bar_row_count_error);
     if (outcome.error) {
         result.error = outcome.error;
     } else {
@@ -18,6 +43,7 @@ analysis_result analyse(const section_input& section, const analysis_options& op
         s.model.cancel = options.cancel;
         run_analysis_sequence(s.axial_load, s.model, s.tables, result);
         result.cancelled = first_fault() == fault_kind::cancelled;
+        if (result.error) name_the_capacity(section, *result.error);
     }
     return result;
 }

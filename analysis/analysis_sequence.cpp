@@ -13,7 +13,6 @@
 namespace mphi {
 namespace {
 
-constexpr double single_tolerance = static_cast<double>(1e-5f);
 constexpr double single_tenth = static_cast<double>(0.1f);
 
 // The error of a search that ended without balance: its fault, or M6300.
@@ -54,12 +53,20 @@ std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
     return phi;
 }
 
+strain_profile profile_through_top_and_bottom_row(double top_strain, double bottom_row_strain,
+                                                  const section_geometry& g) {
+    const double d = g.depth_bottom_row;
+    const double curvature = checked(checked(top_strain - bottom_row_strain) / d);
+    const double ref_strain =
+        checked(checked(checked(d - checked(g.height / 2)) * curvature) + bottom_row_strain);
+    return {ref_strain, curvature};
+}
+
 load_classification classify_load(double axial_load, const section_model& model,
                                   state_tables& tables) {
     const section_geometry& g = model.geometry;
     const double b = g.width;
     const double h = g.height;
-    const double d = g.depth_bottom_row;
     const double fc = model.concrete.strength;
     const double eps_c0 = model.concrete.peak_strain;
     const double eps_y = model.steel.yield_strain;
@@ -74,14 +81,13 @@ load_classification classify_load(double axial_load, const section_model& model,
     auto ratio_of = [&](double force) { return checked(force / checked(checked(b * h) * fc)); };
 
     // Balanced profile: top face at the peak strain, bottom bar row at tensile yield.
-    double curvature = checked(checked(eps_c0 + eps_y) / d);
-    double ref_strain = checked(checked(checked(d - checked(h / 2)) * curvature) - eps_y);
-    c.balanced_force = force_at(ref_strain, curvature);
+    const strain_profile balanced = profile_through_top_and_bottom_row(eps_c0, -eps_y, g);
+    c.balanced_force = force_at(balanced.ref_strain, balanced.curvature);
     c.balanced_ratio = ratio_of(c.balanced_force);
 
     // Crack-limit profile: top face at the peak strain, bottom face at the cracking strain.
-    curvature = checked(checked(eps_c0 - eps_cr) / h);
-    ref_strain = checked(checked(checked(h / 2) * curvature) + eps_cr);
+    const double curvature = checked(checked(eps_c0 - eps_cr) / h);
+    const double ref_strain = checked(checked(checked(h / 2) * curvature) + eps_cr);
     c.crack_limit_force = force_at(ref_strain, curvature);
     c.cracking_ratio = ratio_of(c.crack_limit_force);
     c.load_ratio = ratio_of(axial_load);
@@ -90,7 +96,7 @@ load_classification classify_load(double axial_load, const section_model& model,
 
 void run_analysis_sequence(double axial_load, const section_model& model, state_tables& tables,
                            analysis_result& result) {
-    const double tolerance = single_tolerance;
+    const double tolerance = analysis_tolerance;
     auto stopped_by_fault = [&] {
         if (first_fault() == fault_kind::none) return false;
         result.error = fault_error(first_fault());
@@ -103,7 +109,9 @@ void run_analysis_sequence(double axial_load, const section_model& model, state_
     // No cracking point: a compression above the crack-limit ratio, or a tension that
     // cracks the section through by itself.
     cracking_result cracking{cracking_kind::load_above_crack_limit, {}};
-    if (load.cracking_ratio > load.load_ratio) {
+    if (!model.concrete.tension) {
+        cracking.kind = cracking_kind::no_tension;
+    } else if (load.cracking_ratio > load.load_ratio) {
         const std::optional<characteristic_point> found =
             cracking_point(axial_load, tolerance, model, tables);
         if (found && found->status != search_status::balanced) {

@@ -18,6 +18,20 @@ struct load_classification {
     double load_ratio;         // applied load / ((b h) fc)
 };
 
+// The tolerance of every search and of the equilibrium solver, 1e-5 in single precision.
+inline constexpr double analysis_tolerance = static_cast<double>(1e-5f);
+
+// A straight strain profile eps0 + phi y.
+struct strain_profile {
+    double ref_strain;  // eps0, at mid-height
+    double curvature;   // phi, 1/mm
+};
+
+// The profile with the top face at top_strain and the bottom bar row (depth d) at
+// bottom_row_strain: phi = (top - bottom row) / d, eps0 = (d - h/2) phi + bottom row.
+strain_profile profile_through_top_and_bottom_row(double top_strain, double bottom_row_strain,
+                                                  const section_geometry& g);
+
 // A fault of the evaluations or the ratios is left recorded (first_fault).
 load_classification classify_load(double axial_load, const section_model& model,
                                   state_tables& tables);

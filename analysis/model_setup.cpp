@@ -1,6 +1,8 @@
 #include "analysis/model_setup.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -48,9 +50,62 @@ std::optional<std::string> bar_row_count_problem(std::size_t rows) {
     return "the number of bar rows is " + std::to_string(rows) + "; " + bar_row_count_rule();
 }
 
-setup_outcome set_up_model(const section_input& section,
+
+std::optional<analysis_error> material_settings_refusal(const section_input& section,
+                                                        const material_settings& m) {
+    if (!m.any()) return std::nullopt;
+    // Nothing here is a fault of the analysis: the caller's flags stay as they were.
+    const analysis_float_environment environment;
+    constexpr double single_max = std::numeric_limits<float>::max();
+    auto refused = [](const char* field, double v, double largest) -> std::optional<analysis_error> {
+        if (!std::isfinite(v)) return refused_setting(field, "it must be a finite number");
+        if (!(v > 0)) return refused_setting(field, "it must be greater than 0");
+        if (v > largest) return refused_setting(field, "it is beyond the single precision it is held in");
+        return std::nullopt;
+    };
+    if (m.steel_modulus) {
+        if (auto r = refused("steel_modulus", *m.steel_modulus, single_max)) return r;
+    }
+    if (m.peak_strain) {
+        if (auto r = refused("peak_strain", *m.peak_strain, single_max)) return r;
+        if (!(to_single(*m.peak_strain) > 0)) {
+            return refused_setting("peak_strain", "it is 0 once held in single precision");
+        }
+    }
+    if (m.tensile_strength) {
+        if (!m.tension) {
+            return refused_setting("tensile_strength",
+                                   "a tensile strength is given while the concrete carries no tension");
+        }
+        if (auto r = refused("tensile_strength", *m.tensile_strength, HUGE_VAL)) return r;
+    }
+    if (m.concrete_modulus) {
+        const double ec = *m.concrete_modulus;
+        if (auto r = refused("concrete_modulus", ec, HUGE_VAL)) return r;
+        // The secant moduli of the two Mander curves, as the concrete law forms them.
+        const double eps_c0 = held_peak_strain(m);
+        const double k = section.confinement;
+        const double fc = section.fc;
+        const double esec0 = fc / eps_c0;
+        const double esec = k * fc / (((k - 1) * 5 + 1) * eps_c0);
+        if (std::islessequal(ec, esec0) || std::islessequal(ec, esec)) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Ec = %.6g MPa must exceed the secant moduli fc/eps_c0 = %.6g MPa and "
+                          "K fc/eps_cc = %.6g MPa",
+                          ec, esec0, esec);
+            return refused_setting("concrete_modulus", text);
+        }
+    }
+    return std::nullopt;
+}
+
+setup_outcome set_up_model(const section_input& section, const material_settings& materials,
                            const std::optional<analysis_error>& bar_row_count_error) {
     setup_outcome outcome{};
+    // The section's own values first, then the settings: nothing is formed before both.
+    if ((outcome.error = non_finite_field(section))) return outcome;
+    if ((outcome.error = material_settings_refusal(section, materials))) return outcome;
     model_setup& setup = outcome.setup;
     auto stopped = [&] {
         if (first_fault() == fault_kind::none) return false;
@@ -58,11 +113,10 @@ setup_outcome set_up_model(const section_input& section,
         return true;
     };
 
-    if ((outcome.error = non_finite_field(section))) return outcome;
     setup.axial_load = checked(section.axial_load * 1000);
-    setup.model.concrete = make_concrete_props(section.fc, section.confinement);
+    setup.model.concrete = make_concrete_props(section.fc, section.confinement, materials);
     setup.tables.fiber_states_committed = initial_fiber_states(setup.model.concrete);
-    setup.model.steel = make_steel_props(section.fy);
+    setup.model.steel = make_steel_props(section.fy, materials);
     setup.tables.bar_states_committed = initial_bar_states(setup.model.steel);
 
     section_geometry& g = setup.model.geometry;

@@ -23,7 +23,16 @@ struct setup_outcome {
 // set-up where it arises, and the number of bar rows is checked (F6601) only after the
 // properties and the depths are formed; there a reader's F6601 (bar_row_count_error) is
 // the error.
-setup_outcome set_up_model(const section_input& section,
+// The material settings take the place of the values formed from the section; one that
+// cannot be used is refused (F6701) before anything is formed.
+setup_outcome set_up_model(const section_input& section, const material_settings& materials = {},
                            const std::optional<analysis_error>& bar_row_count_error = std::nullopt);
+
+// The refusal of material settings for this section, if any: a given value that is not a
+// positive finite number (within single precision where it is held so), a tensile
+// strength given with no tension, a given Ec not above both secant moduli fc / eps_c0 and
+// K fc / eps_cc.
+std::optional<analysis_error> material_settings_refusal(const section_input& section,
+                                                        const material_settings& materials);
 
 }  // namespace mphi

@@ -6,7 +6,8 @@ namespace mphi {
 namespace {
 
 constexpr std::array all_cracking_kinds{cracking_kind::found, cracking_kind::load_above_crack_limit,
-                                        cracking_kind::cracked_through_by_tension};
+                                        cracking_kind::cracked_through_by_tension,
+                                        cracking_kind::no_tension};
 constexpr std::array all_yield_limits{yield_limit::bottom_bars_yield,
                                       yield_limit::top_face_peak_strain};
 
@@ -25,6 +26,7 @@ std::string_view name_of(cracking_kind kind) {
         case cracking_kind::found: return "found";
         case cracking_kind::load_above_crack_limit: return "load_above_crack_limit";
         case cracking_kind::cracked_through_by_tension: return "cracked_through_by_tension";
+        case cracking_kind::no_tension: return "no_tension";
     }
     return {};
 }

@@ -19,6 +19,16 @@ std::string brief(double value) {
 // below a millimetre covers in metres.
 constexpr double smallest_likely_length = 10.0;  // mm
 constexpr double smallest_likely_cover = 1.0;    // mm
+// Values that are more often a unit mistaken than a section meant: fy in ksi (60) or psi
+// (60000), fc in psi (4000), bar areas in cm², covers of a deep section in cm, K given as
+// a confined strength.
+constexpr double smallest_likely_fy = 150.0;          // MPa
+constexpr double largest_likely_fy = 1000.0;          // MPa
+constexpr double largest_likely_fc = 120.0;           // MPa
+constexpr double largest_likely_confinement = 2.5;
+constexpr double smallest_likely_steel_ratio = 0.0005;  // of b h
+constexpr double smallest_likely_bar_cover = 10.0;    // mm, bottom and top
+constexpr double deep_section = 150.0;                // mm
 
 // With one listed row its area is both the top and the bottom row.
 double placed_steel(const section_input& s) {
@@ -61,10 +71,21 @@ std::vector<section_warning> check_section(const section_input& s) {
         warn("fc", "fc = " + brief(s.fc) +
                        " MPa is below 8 MPa: the tensile strength 0.36 (fc - 8)^(2/3) has no value");
     }
+    if (s.fc > largest_likely_fc) {
+        warn("fc", "fc = " + brief(s.fc) + " MPa is above 120 MPa: is it in psi? fc is in MPa");
+    }
     if (s.confinement < 1) {
         warn("confinement", "K = " + brief(s.confinement) +
                                 " is below 1: the confined core would be weaker than unconfined "
                                 "concrete (1 means no confinement)");
+    } else if (s.confinement > largest_likely_confinement) {
+        warn("confinement", "K = " + brief(s.confinement) +
+                                " is above 2.5: K is the ratio of confined to unconfined "
+                                "strength, not a strength");
+    }
+    if (s.fy < smallest_likely_fy || s.fy > largest_likely_fy) {
+        warn("fy", "fy = " + brief(s.fy) +
+                       " MPa is outside 150 to 1000 MPa: is it in ksi or psi? fy is in MPa");
     }
     if (s.width > 0 && s.width < smallest_likely_length) {
         warn("width", "the width " + brief(s.width) + " mm looks like metres: lengths are in mm");
@@ -81,6 +102,10 @@ std::vector<section_warning> check_section(const section_input& s) {
     for (const auto& [field, cover] : covers) {
         if (!section_in_metres && cover > 0 && cover < smallest_likely_cover) {
             warn(field, "the cover " + brief(cover) + " mm looks like metres: lengths are in mm");
+        } else if (field != covers[2].first && cover >= smallest_likely_cover &&
+                   cover < smallest_likely_bar_cover && s.height > deep_section) {
+            warn(field, "the cover " + brief(cover) + " mm of a section " + brief(s.height) +
+                            " mm deep looks like centimetres: lengths are in mm");
         }
     }
     if (s.width <= 0) warn("width", "the width must be positive");
@@ -119,6 +144,14 @@ std::vector<section_warning> check_section(const section_input& s) {
             if (s.bar_areas[i] < 0) {
                 warn("bar_areas", "bar row " + std::to_string(i + 1) + " has a negative area");
             }
+        }
+        const double listed = std::accumulate(s.bar_areas.begin(), s.bar_areas.end(), 0.0);
+        const double gross = s.width * s.height;
+        if (listed > 0 && gross > 0 && listed < smallest_likely_steel_ratio * gross) {
+            warn("bar_areas", "the bar areas add up to " + brief(listed) +
+                                  " mm², below 0.05 % of b h (" +
+                                  brief(smallest_likely_steel_ratio * gross) +
+                                  " mm²): are they in cm²? areas are in mm²");
         }
     }
     return warnings;

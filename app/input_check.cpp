@@ -24,11 +24,14 @@ int check_input_file(const std::string& name) {
         const analysis_error& e = *reading.error;
         runtime_error_report(e.letter(), e.number(), e.operation, e.file_name, e.message);
     }
+    for (const std::string& note : reading.notes) std::printf("note: %s\n", note.c_str());
     const std::vector<section_warning> warnings = check_section(*reading.section);
     for (const section_warning& w : warnings) {
         std::printf("warning: %s: %s\n", w.field.c_str(), w.message.c_str());
     }
-    if (warnings.empty()) std::printf("%s: read; no warnings\n", name.c_str());
+    if (reading.notes.empty() && warnings.empty()) {
+        std::printf("%s: read as it is written; no warnings\n", name.c_str());
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

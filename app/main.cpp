@@ -4,6 +4,7 @@
 
 #include "app/error_report.hpp"
 #include "app/input_check.hpp"
+#include "app/interaction_file.hpp"
 #include "app/interrupts.hpp"
 #include "app/program_files.hpp"
 #include "app/program_options.hpp"
@@ -59,6 +60,11 @@ int main(int argc, char** argv) {
     // stopped then reports why (an interrupted one ends by its signal instead).
     for (double value : mphi::output_records(result)) write_number_record(output, value);
     for (const auto& record : mphi::curve_records(result)) write_number_record(mom_curv, record);
+    // The diagram does not depend on the file's load: it is written whatever became of
+    // the analysis at that load, unless a signal stopped the run.
+    if (parsed.options->interaction && !result.cancelled) {
+        mphi::write_interaction_file(*reading.section, &mphi::interrupt_requested());
+    }
     if (result.error && !result.cancelled) stop(*result.error);
     mphi::end_run(0);
 }

@@ -16,7 +16,7 @@ struct option_entry {
     store apply;                  // stores the option; a problem with its value, if any
 };
 
-const std::array<option_entry, 2> option_table{{
+const std::array<option_entry, 3> option_table{{
     {"help", "", "list the options and end", false,
      [](program_options& o, std::string_view) -> std::optional<std::string> {
          o.help = true;
@@ -28,6 +28,15 @@ const std::array<option_entry, 2> option_table{{
      true,
      [](program_options& o, std::string_view) -> std::optional<std::string> {
          o.check = true;
+         return std::nullopt;
+     }},
+    {"interaction", "",
+     "also write interaction.csv: the section's first-yield interaction diagram for both "
+     "directions of bending (41 loads from the tension to the compression capacity, and the "
+     "labelled points), one row a point; output.txt and mom_curv.txt are as without it",
+     false,
+     [](program_options& o, std::string_view) -> std::optional<std::string> {
+         o.interaction = true;
          return std::nullopt;
      }},
 }};

@@ -22,6 +22,7 @@ namespace mphi {
 struct program_options {
     bool help = false;   // --help: list the options and end
     bool check = false;  // --check: read and check input_2.txt, analyse nothing
+    bool interaction = false;  // --interaction: also write interaction.csv
 };
 
 struct option_parsing {

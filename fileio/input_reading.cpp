@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace mphi {
@@ -47,7 +49,104 @@ private:
     reader_position position_;
 };
 
+// What position k (1-based) of the input holds, as a note names it.
+std::string position_name(std::size_t k, bool plural) {
+    static const char* const names[] = {"the axial load", "fc", "K", "fy", "the width",
+                                        "the height", "the bottom cover", "the top cover",
+                                        "the side cover", "the number of bar rows"};
+    if (k <= 10) return names[k - 1];
+    return plural ? "bar areas" : "a bar area";
+}
+
+// The shortest text that reads back as the value.
+std::string shortest(double value) {
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string record_range(std::size_t first, std::size_t last) {
+    if (first == last) return "record " + std::to_string(first);
+    return "records " + std::to_string(first) + "\u2013" + std::to_string(last);
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text begins with a number: a digit, or a sign or point before one.
+bool starts_a_number(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && digit(text[i]);
+}
+
+// The note of a record whose number the reading took other than the file seems to say: a
+// decimal comma, a second number on the line, a comma or slash before any number. Text
+// after the number (an annotation such as "30   fc in MPa") is no mistake and has none.
+std::optional<std::string> passed_over_note(const read_result& result, long record,
+                                            std::size_t position) {
+    const std::string& rest = result.passed_over;
+    const std::string head = "record " + std::to_string(record) + ": ";
+    if (result.outcome != read_result::kind::value) {
+        if (rest.empty() || (rest[0] != ',' && rest[0] != '/')) return std::nullopt;
+        return head + "no number before the " + (rest[0] == '/' ? "slash" : "comma") + ": " +
+               (position <= input_capacity ? position_name(position, false) : "the value") +
+               " taken as 0";
+    }
+    std::string written = result.token + rest;
+    while (!written.empty() && blank(written.back())) written.pop_back();
+    const std::string read_as = "`" + written + "` read as " + shortest(result.value);
+    if (rest.size() > 1 && rest[0] == ',' && digit(rest[1])) {
+        return head + read_as + " \u2014 the decimal separator is the point";
+    }
+    std::size_t next = rest.empty() ? 0 : 1;
+    while (next < rest.size() && blank(rest[next])) ++next;
+    if (starts_a_number(std::string_view(rest).substr(next))) {
+        return head + read_as + "; the number after it on the line is passed over (one number a line)";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> position_notes(const values_reading& reading) {
+    std::vector<std::string> notes;
+    const input_values& input = reading.input;
+    if (reading.count == 0) {
+        notes.push_back(
+            "the file gave no numbers: every value is taken as 0, so fc is 0 and a run stops "
+            "with M6201 (DOMAIN)");
+        return notes;
+    }
+    const std::size_t count = std::min(reading.count, input_capacity);
+    const double m = row_count(input.values[9]);
+    const bool usable_count = count >= 10 && m >= 1 && m <= 10;
+    const std::size_t needed = usable_count ? 10 + static_cast<std::size_t>(m) : 10;
+    if (usable_count && input.values[9] != m) {
+        notes.push_back("record " + std::to_string(input.records[9]) + ": " +
+                        shortest(input.values[9]) + " rows rounded to " + shortest(m));
+    }
+    if (count < needed) {
+        std::string what;
+        for (std::size_t k = count + 1; k <= std::min<std::size_t>(needed, 10); ++k) {
+            what += (what.empty() ? "" : ", ") + position_name(k, false);
+        }
+        const std::size_t first_area = std::max<std::size_t>(count + 1, 11);
+        if (needed >= first_area) {
+            what += (what.empty() ? "" : ", ") + position_name(11, needed > first_area);
+        }
+        notes.push_back(record_range(count + 1, needed) + " missing: " + what + " taken as 0");
+    } else if (usable_count && count > needed) {
+        const std::size_t unused = count - needed;
+        notes.push_back(record_range(static_cast<std::size_t>(input.records[needed]),
+                                     static_cast<std::size_t>(input.records[count - 1])) +
+                        ": " + std::to_string(unused) + (unused == 1 ? " number" : " numbers") +
+                        " after the last bar area, not read (the file gives " + shortest(m) +
+                        (m == 1 ? " bar row)" : " bar rows)"));
+    }
+    return notes;
+}
 
 values_reading read_input_values(value_source& input, std::string_view file_name) {
     values_reading reading;
@@ -62,9 +161,14 @@ values_reading read_input_values(value_source& input, std::string_view file_name
             return reading;
         }
         if (result.outcome == read_result::kind::value) target = result.value;
+        const long record = input.next_record() - 1;
+        if (auto note = passed_over_note(result, record, position + 1)) {
+            reading.notes.push_back(std::move(*note));
+        }
+        reading.count = position + 1;
         if (position < input_capacity) {
             // A read consumes its record through the line end.
-            list.records[position] = input.next_record() - 1;
+            list.records[position] = record;
         } else if (result.outcome == read_result::kind::value) {
             reading.error = read_error(6600, file_name,
                                        "record " + std::to_string(input.next_record() - 1) +
@@ -124,8 +228,11 @@ namespace {
 
 input_reading section_reading(value_source& input, std::string_view file_name) {
     values_reading reading = read_input_values(input, file_name);
-    if (reading.error) return {std::nullopt, reading.error, std::nullopt};
-    return {section_of_values(reading.input), std::nullopt, row_count_error(reading.input, file_name)};
+    if (reading.error) return {std::nullopt, reading.error, {}, std::nullopt};
+    std::vector<std::string> notes = std::move(reading.notes);
+    for (std::string& note : position_notes(reading)) notes.push_back(std::move(note));
+    return {section_of_values(reading.input), std::nullopt, std::move(notes),
+            row_count_error(reading.input, file_name)};
 }
 
 }  // namespace
@@ -158,7 +265,7 @@ input_reading read_input(const std::string& path) {
     if (file.handle < 0) {
         const file_fault fault = open_fault(errno, path);
         return {std::nullopt, make_error(*error_code_of('F', fault.number), fault.message,
-                                         fault.file_name), std::nullopt};
+                                         fault.file_name), {}, std::nullopt};
     }
     input_reading reading = read_section_input(file);
     ::close(file.handle);

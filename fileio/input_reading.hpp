@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileio/record_reader.hpp"
 #include "fileio/text_file.hpp"
@@ -23,6 +24,8 @@ struct input_values {
 
 struct values_reading {
     input_values input;
+    std::size_t count = 0;                // values read, null values included
+    std::vector<std::string> notes;       // what a record held beside its number
     std::optional<analysis_error> error;  // a READ fault, or F6600
 };
 
@@ -56,6 +59,9 @@ section_input section_of_values(const input_values& input);
 // The F6601 of a count that cannot be used, naming the file, for the analysis to report
 // where the program checks it.
 std::optional<analysis_error> row_count_error(const input_values& input, std::string_view file_name);
+// The notes of the positions: values missing for the section the file describes, numbers
+// after it that nothing reads, a number of bar rows that is not whole (input_reading).
+std::vector<std::string> position_notes(const values_reading& reading);
 
 // The input through an open file (its name goes into the errors).
 input_reading read_section_input(text_file& input);

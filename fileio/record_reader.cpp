@@ -29,12 +29,18 @@ public:
         return c;
     }
 
-    // Consumes bytes up to and including the next LF; false when a read fails.
-    bool skip_record() {
+    // Consumes bytes up to and including the next LF; false when a read fails. The bytes
+    // before the line end (a CR there excluded) are kept in *kept, up to passed_over_kept.
+    bool skip_record(std::string* kept = nullptr) {
+        bool cr_pending = false;
         for (;;) {
             int c = take();
             if (c == lf || c == byte_stream::end_of_data) return true;
             if (c == byte_stream::read_failed) return false;
+            if (!kept) continue;
+            if (cr_pending && kept->size() < passed_over_kept) kept->push_back('\r');
+            cr_pending = c == cr;
+            if (!cr_pending && kept->size() < passed_over_kept) kept->push_back(static_cast<char>(c));
         }
     }
 
@@ -83,8 +89,9 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
 
     // The token is complete: convert it, then consume the rest of its record unless the
     // record end itself completed it.
-    auto complete = [&](bool record_consumed) -> read_result {
+    auto complete = [&](bool record_consumed, int separator = 0) -> read_result {
         read_result result;
+        if (separator != 0) result.passed_over.push_back(static_cast<char>(separator));
         if (!token.empty()) {
             token_value converted = convert_token(token);
             if (converted.number == 6103) {
@@ -97,8 +104,11 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
             }
             result.outcome = read_result::kind::value;
             result.value = converted.value;
+            result.token = token;
         }
-        if (!record_consumed && !scan.skip_record()) return scan.read_failure();
+        if (!record_consumed && !scan.skip_record(&result.passed_over)) {
+            return scan.read_failure();
+        }
         return result;
     };
 
@@ -121,9 +131,9 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
         value_record = position.record;
         if (c == ' ' || c == '\t') {
             if (token.empty() && !repeat_pending) continue;
-            return complete(false);
+            return complete(false, c);
         }
-        if (c == ',' || c == '/') return complete(false);
+        if (c == ',' || c == '/') return complete(false, c);
         if (c == '*') {
             if (repeat_pending) {
                 return scan.fault(6503, record_label(value_record) +

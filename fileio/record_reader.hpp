@@ -31,7 +31,14 @@ struct read_result {
     double value = 0.0;
     int fault_number = 0;  // the READ error number when outcome is fault
     std::string message;   // one line for the error report
+    // For a value: its token as written, and what its record held after the token (the
+    // separator that ended it first, without the line end; at most passed_over_kept bytes),
+    // which the reading passes over.
+    std::string token;
+    std::string passed_over;
 };
+
+inline constexpr std::size_t passed_over_kept = 40;
 
 // The longest token the reader takes (4 KiB). No number needs more, and a longer one is
 // refused when its next byte comes, without being held: a file of any size ends there.

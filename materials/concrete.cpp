@@ -20,7 +20,8 @@ number concrete_stress(number strain, const concrete_props& concrete,
     number core_tangent;
     number cover_stress;
     number cover_tangent;
-    if (strain <= eps_t) {
+    // Without tension every strain below 0 is cracked; 0 itself stays in compression.
+    if (concrete.tension ? strain <= eps_t : strain < 0.0) {
         code = state_code::cracked;
         core_stress = cover_stress = 0.0;
         core_tangent = cover_tangent = 0.0;

@@ -28,6 +28,7 @@ mander_curves mander_curves_for(const concrete_props& concrete, double width, do
 
     // Bounds under which nothing below can fault, with room to spare: realistic sections
     // (fc up to about 90 MPa, K from 0.85) are far inside them.
+    if (!concrete.tension) return k;
     if (!(within(b, 1e-3, 1e10) && within(c, -1e10, 1e10) && within(height, -1e10, 1e10) &&
           within(fc, 1, 1e10) && within(ec, 1, 1e10) && within(ft, -1e10, -1e-10) &&
           within(confinement, 1e-10, 1e6) && within(eps_c0, 1e-6, 1))) {

@@ -10,10 +10,12 @@ struct concrete_props {
     double modulus;            // Ec = 5000 fc^0.5, MPa
     double tensile_strength;   // -(0.36 (fc - 8)^(2/3)), MPa, negative
     double confinement_ratio;  // K = confined strength / fc
+    // false: no tension at all (tensile_strength is then 0): a strain below 0 is cracked.
+    bool tension = true;
 };
 
 struct steel_props {
-    double modulus;         // Es = 205000 MPa
+    double modulus;         // Es = 205000 MPa (or the given one), in single precision
     double yield_strain;    // fy / Es in single precision
     double yield_strength;  // fy in single precision, MPa
 };

@@ -468,10 +468,17 @@ std::string curve_svg(const curve_data& data) {
            "\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\">" +
            escaped(title) + "</text>\n";
     if (!cracking) {
+        // A compression above the crack-limit load, or a tension that cracks the whole
+        // section by itself; without input_2.txt the sign of the load is not known.
+        const char* why =
+            !data.axial_load || *data.axial_load == 0
+                ? "the axial load is too high for the section to crack first, or a tension "
+                  "cracks it through by itself"
+            : *data.axial_load > 0 ? "the axial load is too high for the section to crack first"
+                                   : "the axial tension cracks the section through by itself";
         svg += "  <text class=\"note\" x=\"" + coordinate(middle) +
                "\" y=\"52\" text-anchor=\"middle\" font-size=\"12\" fill=\"#555\">No cracking "
-               "point: the axial load is too high for the section to crack first (output.txt "
-               "records 1 and 2 are 0).</text>\n";
+               "point: " + std::string(why) + " (output.txt records 1 and 2 are 0).</text>\n";
     }
 
     // Light grid at every tick, the frame, and darker lines where the moment and the

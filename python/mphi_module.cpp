@@ -20,7 +20,13 @@
 #include <mphi/input_file.hpp>
 #include <mphi/result_files.hpp>
 
+// The material settings, the confinement and the derived quantities (materials_bindings.cpp).
+void bind_materials(pybind11::module_& m);
+
 namespace py = pybind11;
+
+void bind_many_analyses(py::module_& m);  // many_analyses.cpp
+void bind_interaction(py::module_& m);    // interaction_bindings.cpp
 
 namespace {
 
@@ -39,8 +45,7 @@ std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::nam
 std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
                                          const std::vector<double>& axial_loads, int threads,
                                          const py::object& progress,
-                                         const std::optional<mphi::analysis_error>& row_count_error) {
-    const mphi::analysis_options options = options_with(row_count_error);
+                                         const mphi::material_settings& materials) {
     const std::size_t n = axial_loads.size();
     std::vector<mphi::analysis_result> results(n);
     if (n == 0) return results;
@@ -60,6 +65,8 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
             try {
                 mphi::section_input loaded = section;
                 loaded.axial_load = axial_loads[i];
+                mphi::analysis_options options;
+                options.materials = materials;
                 results[i] = mphi::analyse(loaded, options);
             } catch (...) {  // no memory: the sweep stops and says so
                 const std::lock_guard lock(mutex);
@@ -108,6 +115,7 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
 
 PYBIND11_MODULE(_mphi, m) {
     m.doc() = "The mphi library interface; use the module mphi.";
+    bind_materials(m);  // first: the sweep's default settings are one of its records
 
     py::class_<mphi::section_input>(m, "section_input")
         .def(py::init<>())
@@ -191,9 +199,11 @@ PYBIND11_MODULE(_mphi, m) {
           "of read_input, reported where the program reports it.");
     m.def("read_input", [](const std::string& path) {
               mphi::input_reading reading = mphi::read_input(path);
-              return py::make_tuple(reading.section, reading.error, reading.bar_row_count_error);
+              return py::make_tuple(reading.section, reading.error, reading.notes,
+                                    reading.bar_row_count_error);
           }, py::arg("path"),
-          "(section_input or None, analysis_error or None, the F6601 of an unusable row count or None)");
+          "(section_input or None, analysis_error or None, notes, the F6601 of an unusable row "
+          "count or None)");
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
               for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);
@@ -213,9 +223,11 @@ PYBIND11_MODULE(_mphi, m) {
           }, py::arg("section"),
           "(kN, the uniform strain, analysis_error or None): the largest force of a uniform strain.");
     m.def("sweep", &sweep, py::arg("section"), py::arg("axial_loads"), py::arg("threads"),
-          py::arg("progress") = py::none(), py::arg("row_count_error") = py::none(),
+          py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
     m.attr("max_bar_rows") = mphi::max_bar_rows;
     m.attr("n_mm_per_kn_m") = mphi::n_mm_per_kn_m;
+    bind_many_analyses(m);
+    bind_interaction(m);
 }

@@ -6,12 +6,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <mphi/mphi.hpp>
 
 namespace mphi {
 
 // Either the section or the error (F with the READ or OPEN operation, naming the file).
+// With the section come the notes: where the reading's rules took something other than
+// what the file seems to say, one plain sentence each, naming the record ("record 3: `1,1`
+// read as 1 - the decimal separator is the point"; "records 12-13 missing: bar areas
+// taken as 0"; "record 10: 2.5 rows rounded to 3"), in the order of the file.
 // A file whose number of bar rows cannot be used (not 1 to max_bar_rows once rounded) is
 // read all the same: the section then has no bar areas, and bar_row_count_error holds the
 // F6601 that the analysis reports when it is handed over in analysis_options, after the
@@ -19,6 +24,7 @@ namespace mphi {
 struct input_reading {
     std::optional<section_input> section;
     std::optional<analysis_error> error;
+    std::vector<std::string> notes;
     std::optional<analysis_error> bar_row_count_error;
 };
 

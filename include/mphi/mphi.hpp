@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <mphi/error_codes.hpp>
+#include <mphi/confinement.hpp>
+#include <mphi/material_settings.hpp>
 
 namespace mphi {
 
@@ -104,6 +106,7 @@ enum class cracking_kind {
     load_above_crack_limit,      // the load is too high for the section to crack before the
                                  // top face reaches 0.002
     cracked_through_by_tension,  // the axial tension alone cracks the section
+    no_tension,                  // the concrete is set to carry no tension: nothing cracks
 };
 
 struct cracking_result {
@@ -169,6 +172,10 @@ struct analysis_options {
     // (input_reading::bar_row_count_error): the analysis reports it where it checks the
     // rows, after the material properties are formed, as the program does.
     std::optional<analysis_error> bar_row_count_error;
+    // Es, Ec, ft or no tension, eps_c0 in place of the analysis's own (see
+    // mphi/material_settings.hpp). None given: today's values, to the last bit. A
+    // setting that cannot be used stops the analysis with F6701 before anything is formed.
+    material_settings materials;
 };
 
 // Analyses the section: set-up (every single-precision rounding of the program, the bar
@@ -239,5 +246,96 @@ struct section_warning {
 // The program itself never gives them: the input file's rules stay as they are, and
 // analyse does not refuse a section for them.
 std::vector<section_warning> check_section(const section_input& section);
+
+// ---- Confinement from the hoops (Mander, Priestley & Park 1988, rectangular hoops) ----
+
+// mander_confinement (see mphi/confinement.hpp) with a refusal as F6701.
+struct mander_confinement_outcome {
+    std::optional<mander_result> result;
+    std::optional<analysis_error> error;
+};
+mander_confinement_outcome mander_confinement_checked(const mander_inputs& inputs);
+
+// Rectangular hoops around the core, the same at every spacing.
+struct hoops {
+    double diameter = 0;          // dh, mm
+    double spacing = 0;           // s, centre to centre, mm
+    int legs_x = 0;               // nx, legs running along the width (at least 2)
+    int legs_y = 0;               // ny, legs running along the depth (at least 2)
+    double yield_strength = 0;    // fyh, MPa
+    double ultimate_strain = 0.10;  // eps_su,h, the hoop strain at maximum stress
+};
+
+// The whole chain from the hoops to K and the ultimate strain, and the section with that K.
+struct hoop_confinement_result {
+    double core_width = 0;     // bc = b - 2c, mm
+    double core_depth = 0;     // dc = d - d', between the bottom and the top bar row, mm
+    double clear_spacing = 0;  // s' = s - dh, mm
+    std::vector<double> clear_gaps;  // w'_i, mm (see rectangular_hoop_gaps)
+    double gap_squares = 0;    // sum of w'_i², mm²
+    double rho_cc = 0;         // sum of the listed areas / (bc dc)
+    double ke = 0;
+    double rho_x = 0;          // nx Ab / (s dc), Ab = pi dh² / 4
+    double rho_y = 0;          // ny Ab / (s bc)
+    double lateral_pressure_x = 0;  // f'lx, MPa
+    double lateral_pressure_y = 0;  // f'ly, MPa
+    double K = 0;
+    double fcc = 0;            // MPa
+    double peak_strain = 0;    // eps_cc
+    double ultimate_strain = 0;  // eps_cu = 0.004 + 1.4 (rho_x + rho_y) fyh eps_su,h / fcc
+    section_input section;     // the given section with confinement = K
+};
+
+struct hoop_confinement_outcome {
+    std::optional<hoop_confinement_result> result;
+    std::optional<analysis_error> error;  // F6701 naming the field
+};
+
+// bars_per_row: the number of bars of each listed row, in the order of bar_areas; a row's
+// bar diameter is sqrt(4 A / (n pi)). The peak strain eps_c0 of the materials (0.002 when
+// not given) sets eps_cc. Refused (F6701): fewer than 2 legs either way, s' <= 0, counts
+// that do not match the rows, a top or bottom row of fewer than 2 bars, gaps that do not
+// fit the core (bars that overlap), ke <= 0.
+hoop_confinement_outcome hoop_confinement(const section_input& section, const hoops& hoops,
+                                          const std::vector<int>& bars_per_row,
+                                          confinement_rule rule = confinement_rule::surface,
+                                          const material_settings& materials = {});
+
+// ---- The derived quantities of a section and its materials ----
+
+enum class confinement_source {
+    given,  // K as the section gives it
+    hoops,  // K computed from the hoops (hoop_confinement)
+};
+
+// What the analysis forms from the section and the materials before it starts, in
+// engineering units. Second moments are about mid-height, as the model takes its moments.
+struct derived_quantities {
+    double concrete_modulus = 0;  // Ec, MPa
+    double tensile_strength = 0;  // ft, MPa, positive; 0 without tension
+    bool tension = true;          // false: the concrete carries no tension
+    double steel_modulus = 0;     // Es, MPa (single precision)
+    double modular_ratio = 0;     // n = Es / Ec
+    double yield_strength = 0;    // fy, MPa (single precision)
+    double yield_strain = 0;      // eps_y = fy / Es (single precision)
+    double peak_strain = 0;       // eps_c0 (single precision)
+    double gross_second_moment = 0;        // b h³ / 12, mm⁴
+    // b h³ / 12 + sum n As y², mm⁴: the bars added to the full concrete area, as the model
+    // adds them, y from mid-height.
+    double transformed_second_moment = 0;
+    double squash_load = 0;       // kN, the code value 0.85 fc b h + fy As
+    double tension_capacity = 0;  // kN, fy As
+    double balanced_load = 0;     // kN: top face at eps_c0, bottom bar row at -eps_y
+    double crack_limit_load = 0;  // kN: top face at eps_c0, bottom face at the cracking strain
+    double confinement_ratio = 0;  // K
+    confinement_source confinement_origin = confinement_source::given;
+    // Why some could not be formed (a setting refused, a fault of the set-up or of the two
+    // reference profiles); the values formed before it are kept.
+    std::optional<analysis_error> error;
+};
+
+derived_quantities derived_quantities_of(const section_input& section,
+                                         const material_settings& materials = {},
+                                         confinement_source origin = confinement_source::given);
 
 }  // namespace mphi

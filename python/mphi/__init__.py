@@ -13,11 +13,17 @@ Units: mm, mm², MPa, kN, kN·m, 1/mm.
 
 from .core import (AnalysisError, CrackingPoint, Curve, InputError, MphiError, Result,
                    Section, SectionWarning, YieldPoint, analyse, check, read_input)
+from .confinement import (DerivedQuantities, HoopConfinement, Hoops, ManderConfinement,
+                          Materials, derived_quantities, hoop_confinement, mander_confinement)
+from .interaction import ActionCheck, Interaction, InteractionCurve, interaction
 from .plotting import plot_sweep
-from .sweeping import Sweep, sweep
+from .sweeping import Analyses, Sweep, analyse_many, sweep
 
 __all__ = [
     "Section", "Result", "CrackingPoint", "YieldPoint", "Curve", "SectionWarning", "Sweep",
+    "Analyses", "Interaction", "InteractionCurve", "ActionCheck",
     "MphiError", "InputError", "AnalysisError",
-    "analyse", "read_input", "check", "sweep", "plot_sweep",
+    "analyse", "read_input", "check", "sweep", "analyse_many", "interaction", "plot_sweep",
+    "Materials", "Hoops", "ManderConfinement", "HoopConfinement", "DerivedQuantities",
+    "mander_confinement", "hoop_confinement", "derived_quantities",
 ]

@@ -46,9 +46,9 @@ class AnalysisError(MphiError):
         self.partial = partial
 
 
-def _outcome(raw, section, axial_load):
+def _outcome(raw, section, axial_load, materials=None):
     """The Result, or the exception that says why the analysis stopped."""
-    result = Result(raw, section, axial_load)
+    result = Result(raw, section, axial_load, materials)
     if raw.error is None:
         return result
     if raw.error.letter == "F":
@@ -137,6 +137,18 @@ class Section:
         raw.cover_side = self.cover_side
         raw.bar_areas = list(self.bar_areas)
         return raw
+
+    def turned(self):
+        """The section upside down: the top and bottom covers exchanged, the bar rows listed
+        in the reverse order. Its positive moments are this section's hogging moments.
+        Turning twice gives this section back; the turned section is the mirror image up to
+        the bottom cover, which the analysis holds in single precision (so a cover such as
+        37.3 mm places its row 7.6e-7 mm differently in the two orientations)."""
+        raw = _mphi.turned(self._input(0.0))
+        up = Section(raw.width, raw.height, raw.fc, raw.fy, raw.cover_bottom, raw.cover_top,
+                     raw.cover_side, list(raw.bar_areas), raw.confinement)
+        object.__setattr__(up, "_row_count_error", self._row_count_error)
+        return up
 
     @property
     def bar_rows(self):
@@ -240,6 +252,7 @@ _no_cracking = {
     "load_above_crack_limit": "the compression is too high for the section to crack before "
                               "the top face reaches 0.002",
     "cracked_through_by_tension": "the tension alone cracks the section through",
+    "no_tension": "the concrete is set to carry no tension: nothing cracks",
 }
 
 
@@ -252,9 +265,10 @@ class Result:
     effective_stiffness: M_y / φ_y, kN·m²
     """
 
-    def __init__(self, raw, section, axial_load):
+    def __init__(self, raw, section, axial_load, materials=None):
         self._raw = raw
         self.section = section
+        self.materials = materials
         self.axial_load = float(axial_load)
         self.complete = raw.error is None
         kind, c_curvature, c_moment, c_strain, governs, y_curvature, y_moment, y_strain = raw.points()
@@ -270,6 +284,13 @@ class Result:
             self.yield_point = YieldPoint(y_moment / _mphi.n_mm_per_kn_m, y_curvature, y_strain, governs)
         rows = raw.curve_array()
         self.curve = Curve(rows[:, 0].copy(), rows[:, 1] / _mphi.n_mm_per_kn_m, rows[:, 2].copy())
+
+    @property
+    def derived(self):
+        """The quantities the analysis derived from the section and the materials
+        (mphi.DerivedQuantities: Ec, ft, n, eps_y, second moments, capacities, K)."""
+        from .confinement import derived_quantities
+        return derived_quantities(self.section, self.materials)
 
     @property
     def effective_stiffness(self):
@@ -328,23 +349,32 @@ class SectionWarning(typing.NamedTuple):
         return f"{self.field}: {self.message}"
 
 
-def analyse(section, axial_load):
+def analyse(section, axial_load, materials=None):
     """The moment-curvature analysis of section under axial_load (kN, compression
-    positive): a Result, or InputError / AnalysisError."""
-    outcome = _outcome(_mphi.analyse(section._input(axial_load), section._row_count_error),
-                       section, axial_load)
+    positive), with the material settings (mphi.Materials; None: the analysis's own): a
+    Result, or InputError / AnalysisError."""
+    raw_input = section._input(axial_load)
+    row_count_error = section._row_count_error
+    raw = (_mphi.analyse(raw_input, row_count_error) if materials is None
+           else _mphi.analyse_with(raw_input, materials._settings(), row_count_error))
+    outcome = _outcome(raw, section, axial_load, materials)
     if isinstance(outcome, Exception):
         raise outcome
     return outcome
 
 
-def read_input(path):
+def read_input(path, with_notes=False):
     """(section, axial_load) read from an input file as the program reads input_2.txt, or
-    InputError."""
+    InputError. With with_notes, (section, axial_load, notes): notes is the list of what
+    the reading took other than the file seems to say, one sentence each naming the record
+    ("record 3: `1,1` read as 1 — the decimal separator is the point", "records 12–13
+    missing: bar areas taken as 0", "the file gave no numbers: ... fc is 0 ...")."""
     path = os.fspath(path)
-    raw, error, row_count_error = _mphi.read_input(path)
+    raw, error, notes, row_count_error = _mphi.read_input(path)
     if error is not None:
         raise InputError(error)
+    if with_notes:
+        return Section._of_input(raw, row_count_error), raw.axial_load, list(notes)
     return Section._of_input(raw, row_count_error), raw.axial_load
 
 

@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-__all__ = ["plot_result", "plot_sweep"]
+__all__ = ["plot_result", "plot_sweep", "plot_interaction"]
 
 # Curvatures are drawn in 10⁻⁶/mm, where a section's curvatures to first yield lie.
 _curvature_scale = 1e6
@@ -88,3 +88,35 @@ def plot_sweep(sweep, axes=None):
         title += f" ({failed} without equilibrium or with a fault, left out)"
     ax_moment.figure.suptitle(title, fontsize=10)
     return axes
+
+
+def plot_interaction(diagram, ax=None, actions=(), curve="first_yield"):
+    """Both curves of an interaction diagram with M horizontal and N vertical, the labelled
+    points and the design actions (filled marker inside, open outside)."""
+    ax = _axes(ax, figsize=(7, 6), layout="constrained")
+    for c, colour in ((diagram.positive, "tab:blue"), (diagram.negative, "tab:purple")):
+        ax.plot(c.first_yield_moment, c.axial_load, "-", color=colour,
+                label=f"first yield, {c.direction} ({c.compressed_face} compressed)")
+        names = {"pure_compression": "o", "balanced_first_yield": "D",
+                 "balanced_nominal": "s", "pure_tension": "v", "pure_bending": "^"}
+        for name, marker in names.items():
+            n, m = c.points[name]
+            ax.plot([m], [n], marker, color=colour, markerfacecolor="none", markersize=8,
+                    label=name.replace("_", " ") if c.direction == "positive" else None)
+    for n, m in actions:
+        check = diagram.check(n, m, curve)
+        inside = bool(check.inside)
+        ax.plot([m], [n], "X", color="tab:green" if inside else "tab:red", markersize=10,
+                markerfacecolor=None if inside else "none",
+                label=f"N* = {n:g} kN, M* = {m:g} kN·m: " + (
+                    f"inside, {check.ratio:.3f}" if inside else
+                    f"outside, {check.ratio:.3f}" if check.ratio is not None else check.why_none))
+    s = diagram.section
+    ax.axhline(0, color="0.6", linewidth=0.8)
+    ax.axvline(0, color="0.6", linewidth=0.8)
+    ax.set_title(f"N–M interaction, {s.width:g} × {s.height:g} mm")
+    ax.set_xlabel("moment $M$ (kN·m), negative for hogging")
+    ax.set_ylabel("axial load $N$ (kN), compression positive")
+    ax.grid(True, alpha=0.3)
+    ax.legend(loc="best", fontsize=7)
+    return ax

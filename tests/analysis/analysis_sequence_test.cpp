@@ -386,6 +386,26 @@ TEST(analysis_sequence_run, gives_no_yield_point_where_the_load_alone_takes_the_
     }
 }
 
+TEST(analysis_sequence_run, names_the_steel_capacity_when_the_tension_is_beyond_it) {
+    // The beam's steel carries 500 (1473 + 402) N = 937.5 kN at yield.
+    const section_input beyond{-4000, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}};
+    const analysis_result r = analyse(beyond);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->code, error_code::no_equilibrium);
+    EXPECT_EQ(r.error->message.rfind("no equilibrium: the axial load cannot be balanced at the "
+                                     "cracking point: the tension of 4000 kN is beyond what all "
+                                     "the steel carries at yield, fy As = 937.5 kN (",
+                                     0),
+              0u)
+        << r.error->message;
+    // Within the capacity a search that fails says nothing of it: a compression far beyond
+    // the section.
+    const section_input compressed{100000, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}};
+    const analysis_result c = analyse(compressed);
+    ASSERT_TRUE(c.error.has_value());
+    EXPECT_EQ(c.error->message.find("steel carries"), std::string::npos) << c.error->message;
+}
+
 TEST(analysis_sequence_run, follows_a_tension_up_to_the_steel_capacity_with_rising_curvatures) {
     // The steel of the beam carries 937.5 kN in tension. Under a modest tension the section
     // cracks at a positive curvature; under one that the uncracked section cannot carry

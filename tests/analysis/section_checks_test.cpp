@@ -71,6 +71,15 @@ TEST(check_section, gives_each_warning_on_a_section_made_to_provoke_it) {
         {"beyond the steel in tension", [](mphi::section_input& s) { s.axial_load = -1000; }, "axial_load", "steel carries"},
         {"fc below 8", [](mphi::section_input& s) { s.fc = 5; }, "fc", "below 8"},
         {"eleven rows", [](mphi::section_input& s) { s.bar_areas.assign(11, 100); }, "bar_areas", "1 to 10"},
+        // Units mistaken: fy in ksi and in psi, fc in psi, areas in cm², covers in cm, K
+        // given as a strength.
+        {"fy in ksi", [](mphi::section_input& s) { s.fy = 60; }, "fy", "ksi or psi"},
+        {"fy in psi", [](mphi::section_input& s) { s.fy = 60000; }, "fy", "ksi or psi"},
+        {"fc in psi", [](mphi::section_input& s) { s.fc = 5000; }, "fc", "psi"},
+        {"areas in cm²", [](mphi::section_input& s) { s.bar_areas = {14.73, 4.02}; }, "bar_areas", "cm²"},
+        {"covers in cm", [](mphi::section_input& s) { s.cover_bottom = s.cover_top = 5; s.cover_side = 4; },
+         "cover_bottom cover_top", "centimetres"},
+        {"K as a strength", [](mphi::section_input& s) { s.confinement = 42; }, "confinement", "above 2.5"},
     };
     for (const provoking_section& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,6 +89,28 @@ TEST(check_section, gives_each_warning_on_a_section_made_to_provoke_it) {
         EXPECT_EQ(fields_of(warnings), c.fields);
         ASSERT_FALSE(warnings.empty());
         EXPECT_NE(warnings.front().message.find(c.contains), std::string::npos) << warnings.front().message;
+    }
+}
+
+// Just inside each limit of the unit checks nothing is said: they warn of units, not of
+// unusual sections.
+TEST(check_section, is_silent_just_inside_the_unit_limits) {
+    const provoking_section cases[] = {
+        {"fy 150", [](mphi::section_input& s) { s.fy = 150; }, "", ""},
+        {"fy 1000", [](mphi::section_input& s) { s.fy = 1000; }, "", ""},
+        {"fc 120", [](mphi::section_input& s) { s.fc = 120; }, "", ""},
+        {"K 2.5", [](mphi::section_input& s) { s.confinement = 2.5; }, "", ""},
+        {"0.05 % of steel", [](mphi::section_input& s) { s.bar_areas = {100, 22.5}; }, "", ""},
+        {"covers of 10 mm", [](mphi::section_input& s) { s.cover_bottom = s.cover_top = 10; }, "", ""},
+        {"covers of 5 mm in a slab strip 150 mm deep",
+         [](mphi::section_input& s) { s.height = 150; s.cover_bottom = s.cover_top = 5; s.cover_side = 5; }, "", ""},
+    };
+    for (const provoking_section& c : cases) {
+        SCOPED_TRACE(c.what);
+        mphi::section_input s = beam();
+        s.axial_load = 0;
+        c.change(s);
+        EXPECT_EQ(fields_of(mphi::check_section(s)), "");
     }
 }
 

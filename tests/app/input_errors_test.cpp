@@ -37,6 +37,7 @@ struct faulty_input {
     std::string report;  // the whole standard error
 };
 
+// The case's name in place of its bytes (which hold pointers) in the test's listing.
 void PrintTo(const faulty_input& c, std::ostream* out) { *out << c.name; }
 
 class faulty_input_run : public ::testing::TestWithParam<faulty_input> {};

@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(all, option_parser, ::testing::ValuesIn(parse_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(option_help, lists_every_option_after_the_usage_line) {
-    EXPECT_EQ(usage_line(), "usage: mphi [--help] [--check]");
+    EXPECT_EQ(usage_line(), "usage: mphi [--help] [--check] [--interaction]");
     const std::string help = help_text();
     EXPECT_EQ(help.rfind(usage_line() + "\n", 0), 0u);
-    for (const char* option : {"\n  --help\n", "\n  --check\n"}) {
+    for (const char* option : {"\n  --help\n", "\n  --check\n", "\n  --interaction\n"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.back(), '\n');
@@ -136,6 +136,33 @@ TEST(program_options_run, check_reads_and_warns_without_analysing_or_writing) {
                   std::string::npos)
             << run.standard_output;
     }
+    EXPECT_EQ(files_in(directory.path()), std::vector<std::string>{"input_2.txt"});
+}
+
+TEST(program_options_run, check_prints_the_reading_notes_before_the_warnings) {
+    mphi::testing::scratch_directory directory;
+    // A decimal comma in K, one bar area missing, and so a top row without steel.
+    directory.write("input_2.txt",
+                    "50\r\n35\r\n1,1\r\n500\r\n350\r\n700\r\n50\r\n50\r\n40\r\n2\r\n1473\r\n");
+    const auto run = run_with({"--check"}, directory);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_output,
+              "note: record 3: `1,1` read as 1 \u2014 the decimal separator is the point\n"
+              "note: record 12 missing: a bar area taken as 0\n");
+    EXPECT_EQ(files_in(directory.path()), std::vector<std::string>{"input_2.txt"});
+}
+
+TEST(program_options_run, check_of_an_empty_file_says_fc_is_0_for_want_of_numbers) {
+    mphi::testing::scratch_directory directory;
+    directory.write("input_2.txt", "");
+    const auto run = run_with({"--check"}, directory);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_output.rfind("note: the file gave no numbers: every value is taken as "
+                                        "0, so fc is 0",
+                                        0),
+              0u)
+        << run.standard_output;
+    EXPECT_NE(run.standard_output.find("warning: fc: "), std::string::npos);
     EXPECT_EQ(files_in(directory.path()), std::vector<std::string>{"input_2.txt"});
 }
 

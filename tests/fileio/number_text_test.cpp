@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_names.hpp"
+
 namespace {
 
 struct text_case {
@@ -14,7 +16,6 @@ struct text_case {
     const char* text;
 };
 
-// By its text, so that the test's name says what it checks and stays the same run to run.
 void PrintTo(const text_case& c, std::ostream* out) { *out << c.text; }
 
 class number_text_table : public ::testing::TestWithParam<text_case> {};
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{std::nextafter(1.0e7, 0.0), "9999999.999999998000000"},
         text_case{-std::nextafter(1.0e7, 0.0), "-9999999.999999998000000"},
         text_case{std::nextafter(1.0, 2.0), "1.000000000000000"},
-        text_case{-531020.0393553742, "-531020.039355374200000"}));
+        text_case{-531020.0393553742, "-531020.039355374200000"}),
+    [](const auto& info) { return mphi::testing::case_name(info.index, info.param.text); });
 
 TEST(number_text, is_never_longer_than_its_field) {
     for (double v = 1e-310; v < 1e308; v *= 7.3) {

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_names.hpp"
+
 namespace {
 
 struct token_case {
@@ -14,7 +16,7 @@ struct token_case {
     double value;
 };
 
-void PrintTo(const token_case& c, std::ostream* out) { *out << '"' << c.token << '"'; }
+void PrintTo(const token_case& c, std::ostream* out) { *out << c.token; }
 
 class token_table : public ::testing::TestWithParam<token_case> {};
 
@@ -47,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         token_case{"1ee5", 6103, 0}, token_case{"1e5.0", 6103, 0}, token_case{"0x10", 6103, 0},
         token_case{"inf", 6103, 0}, token_case{"nan", 6103, 0}, token_case{"1)", 6103, 0},
         token_case{"\xEF\xBB\xBF" "100", 6103, 0}, token_case{"--5", 6103, 0},
-        token_case{"1E5D2", 6103, 0}));
+        token_case{"1E5D2", 6103, 0}),
+    [](const auto& info) { return mphi::testing::case_name(info.index, info.param.token); });
 
 TEST(repeat_count, accepts_whole_numbers_in_the_32_bit_range) {
     struct count_case {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -42,21 +43,8 @@ struct record_case {
     int fault = 0;  // for a fault
 };
 
-// The record with its line end and other control bytes written out.
 void PrintTo(const record_case& c, std::ostream* out) {
-    *out << '"';
-    for (const char* p = c.record; *p; ++p) {
-        if (*p == '\n') {
-            *out << "\\n";
-        } else if (*p == '\r') {
-            *out << "\\r";
-        } else if (*p == '\t') {
-            *out << "\\t";
-        } else {
-            *out << *p;
-        }
-    }
-    *out << '"';
+    *out << mphi::testing::case_name(0, c.record).substr(2);
 }
 
 class record_table : public ::testing::TestWithParam<record_case> {};
@@ -93,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         record_case{"(1,2)\n", kind::fault, 0, 6504}, record_case{"3*'a'\n", kind::fault, 0, 6504},
         record_case{"5'\n", kind::fault, 0, 6103}, record_case{"\xEF\xBB\xBF" "5\n", kind::fault, 0, 6103},
         record_case{"", kind::fault, 0, 6501}, record_case{"\n", kind::fault, 0, 6501},
-        record_case{"   ", kind::fault, 0, 6501}));
+        record_case{"   ", kind::fault, 0, 6501}),
+    [](const auto& info) { return mphi::testing::case_name(info.index, info.param.record); });
 
 TEST(record_reader, reads_lf_cr_lf_and_a_missing_last_line_end_alike) {
     for (const std::string bytes : {"100\n30\n1.2\n", "100\r\n30\r\n1.2\r\n", "100\n30\n1.2"}) {

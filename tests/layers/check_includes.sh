@@ -16,10 +16,11 @@ cd "$root"
 rank_of() {
     case "$1" in
         numerics) echo 0 ;;
-        materials) echo 1 ;;
+        # The public records of the material layer: the settings and the confinement.
+        materials | mphi/material_settings.hpp | mphi/confinement.hpp) echo 1 ;;
         section) echo 2 ;;
         solution) echo 3 ;;
-        analysis | mphi/mphi.hpp | mphi/error_codes.hpp) echo 4 ;;
+        analysis | mphi/mphi.hpp | mphi/error_codes.hpp | mphi/interaction.hpp | mphi/parallel_runs.hpp) echo 4 ;;
         fileio | mphi/*) echo 5 ;;
         app | plot | python | web) echo 6 ;;
         *) echo "" ;;

@@ -218,6 +218,34 @@ curve_data example_data(const std::string& folder) {
     return *reading.data;
 }
 
+// Without a cracking point the note says which of the two reasons holds: a compression
+// too high for the section to crack first, or a tension that cracks it through; without
+// the load, both.
+TEST(curve_picture, says_why_there_is_no_cracking_point) {
+    const fs::path run = fs::path(MPHI_TEST_DATA) / "reference-runs" / "column-cracked-through-by-tension";
+    auto reading = mphi::read_curve(mphi::testing::read_file(run / "output.txt"),
+                                    mphi::testing::read_file(run / "mom_curv.txt"));
+    ASSERT_TRUE(reading.data) << reading.problem;
+    curve_data tension = *reading.data;
+    tension.axial_load = mphi::axial_load_from_input(mphi::testing::read_file(run / "input_2.txt"));
+    ASSERT_TRUE(tension.axial_load && *tension.axial_load < 0);
+    const std::string under_tension = read_picture(mphi::curve_svg(tension)).text_of("note");
+    EXPECT_NE(under_tension.find("the axial tension cracks the section through by itself"),
+              std::string::npos) << under_tension;
+    EXPECT_EQ(under_tension.find("too high"), std::string::npos) << under_tension;
+
+    const std::string compressed =
+        read_picture(mphi::curve_svg(example_data("column-500x500-high-load"))).text_of("note");
+    EXPECT_NE(compressed.find("too high for the section to crack first"), std::string::npos);
+    EXPECT_EQ(compressed.find("tension"), std::string::npos) << compressed;
+
+    curve_data unknown = tension;
+    unknown.axial_load.reset();
+    const std::string either = read_picture(mphi::curve_svg(unknown)).text_of("note");
+    EXPECT_NE(either.find("too high"), std::string::npos);
+    EXPECT_NE(either.find("cracks it through"), std::string::npos);
+}
+
 struct example_case {
     const char* folder;
     const char* title;

@@ -135,3 +135,23 @@ def test_a_value_that_is_not_a_finite_number_is_refused_naming_its_field(field, 
     assert raised.value.code == "F6700"
     assert raised.value.file_name == field
     assert raised.value.report.startswith(f"\r\nrun-time error F6700: INPUT({field})\r\n- {field} is ")
+def test_read_input_with_notes_says_what_the_reading_took(tmp_path):
+    path = tmp_path / "input_2.txt"
+    path.write_bytes(b"0\r\n30\r\n1,1\r\n500\r\n300\r\n500\r\n50\r\n50\r\n40\r\n2.5\r\n1257\r\n")
+    section, load, notes = mphi.read_input(path, with_notes=True)
+    assert notes == [
+        "record 3: `1,1` read as 1 \u2014 the decimal separator is the point",
+        "record 10: 2.5 rows rounded to 3",
+        "records 12\u201313 missing: bar areas taken as 0",
+    ]
+    # Without notes the pair, read by the same rules.
+    assert mphi.read_input(path) == (section, load)
+    assert section.bar_areas == (1257, 0, 0) and section.confinement == 1
+
+
+def test_an_empty_input_file_is_said_to_give_fc_0(tmp_path):
+    path = tmp_path / "input_2.txt"
+    path.write_bytes(b"")
+    section, load, notes = mphi.read_input(path, with_notes=True)
+    assert notes and "fc is 0" in notes[0] and "gave no numbers" in notes[0]
+    assert section.fc == 0 and load == 0

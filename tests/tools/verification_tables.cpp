@@ -4,6 +4,7 @@
 //   verification_tables                 print every table
 //   verification_tables --update FILE   replace the generated blocks in FILE
 //   verification_tables --check FILE    exit 1 if FILE's generated blocks are not current
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "mphi/mphi.hpp"
+#include "support/column_sections.hpp"
+#include "verification/interaction_block.hpp"
 #include "verification/verification_checks.hpp"
 
 namespace {
@@ -100,6 +104,19 @@ std::string elastic_start_table() {
                   g3(r.reference_axial - r.axial_load), g3(r.axial_bound), knm(r.mphi_moment),
                   knm(r.reference_moment), g3(r.mphi_moment - r.reference_moment),
                   g3(r.moment_bound), knm(r.linear_moment)});
+    }
+    return t;
+}
+
+std::string interaction_block_table() {
+    std::string t = header({"load", "N (kN)", "governs", "block c (mm)", "M block (kN·m)",
+                            "M mphi (kN·m)", "difference", "φ block (1/mm)", "φ mphi (1/mm)",
+                            "difference"});
+    for (const interaction_block_row& r : interaction_block_rows()) {
+        t += row({r.load_name, format("%.1f", r.axial_load), r.governs,
+                  format("%.1f", r.block_depth_c), knm(r.block_moment), knm(r.mphi_moment),
+                  percent(r.mphi_moment - r.block_moment, r.block_moment), sci(r.block_curvature),
+                  sci(r.mphi_curvature), percent(r.mphi_curvature - r.block_curvature, r.block_curvature)});
     }
     return t;
 }
@@ -265,6 +282,45 @@ std::string confinement_table() {
     return t;
 }
 
+std::string hoop_spacing_table() {
+    std::string t = header({"s (mm)", "ke: mphi", "ke: hand", "ρx + ρy", "f′lx, f′ly (MPa)",
+                            "K: surface", "K: smaller pressure, mphi", "hand", "εcu (smaller pressure): mphi", "hand",
+                            "first yield with the surface's K (kN·m)", "with K = 1"});
+    // The column of the confinement tests, with 10 mm hoops of 4 legs along the width and 3
+    // along the depth, fyh 420 MPa, eps_su,h 0.10.
+    const mphi::section_input column = mphi::testing::hooped_column();
+    const double unconfined_yield = mphi::analyse(column).yield->point.moment;
+    for (const double s : {200.0, 100.0, 50.0}) {
+        const mphi::hoops h{10, s, 4, 3, 420, 0.10};
+        const mphi::hoop_confinement_outcome surface = mphi::hoop_confinement(column, h, {4, 2, 4});
+        const mphi::hoop_confinement_outcome smaller =
+            mphi::hoop_confinement(column, h, {4, 2, 4}, mphi::confinement_rule::minimum);
+        const mphi::hoop_confinement_result& r = *surface.result;
+        // By hand: core 320 x 500; gaps 6 x (320/3 - 20) along the faces and 4 x 230 down
+        // the sides; rho_cc = 10 bars of 314.16 mm² over the core.
+        const double along = 320.0 / 3 - 20;
+        const double gaps = 6 * along * along + 4 * 230.0 * 230.0;
+        const double rho_cc = 10 * M_PI * 100 / (320 * 500);
+        const double clear = s - 10;
+        const double ke = (1 - gaps / (6 * 320 * 500)) * (1 - clear / 640) * (1 - clear / 1000) / (1 - rho_cc);
+        const double ab = M_PI * 25;
+        const double rho_x = 4 * ab / (s * 500);
+        const double rho_y = 3 * ab / (s * 320);
+        const double fl = ke * std::min(rho_x, rho_y) * 420;
+        const double k = -1.254 + 2.254 * std::sqrt(1 + 7.94 * fl / 30) - 2 * fl / 30;
+        const double ecu = 0.004 + 1.4 * (rho_x + rho_y) * 420 * 0.10 / (k * 30);
+        mphi::section_input confined = r.section;
+        const double yield = mphi::analyse(confined).yield->point.moment;
+        t += row({format("%.0f", s), format("%.4f", r.ke), format("%.4f", ke),
+                  format("%.4f", r.rho_x + r.rho_y),
+                  format("%.3f", r.lateral_pressure_x) + ", " + format("%.3f", r.lateral_pressure_y),
+                  format("%.4f", r.K), format("%.4f", smaller.result->K), format("%.4f", k),
+                  format("%.5f", smaller.result->ultimate_strain), format("%.5f", ecu), knm(yield),
+                  knm(unconfined_yield)});
+    }
+    return t;
+}
+
 std::string summary_table() {
     std::string t = header({"check", "cases", "largest difference", "in case", "allowed there"});
     {
@@ -377,6 +433,7 @@ const std::vector<std::pair<std::string, std::function<std::string()>>>& tables(
         {"cracking", cracking_table},
         {"elastic-start", elastic_start_table},
         {"first-yield", first_yield_table},
+        {"interaction-block", interaction_block_table},
         {"equilibrium", equilibrium_table},
         {"load-range", load_range_table},
         {"cracking-tension", tension_cracking_table},
@@ -385,6 +442,7 @@ const std::vector<std::pair<std::string, std::function<std::string()>>>& tables(
         {"balanced-states", balanced_states_table},
         {"confinement", confinement_table},
         {"deducted-bars", deducted_bars_table},
+        {"hoop-spacing", hoop_spacing_table},
     };
     return all;
 }

@@ -526,6 +526,8 @@ async function run_sweep() {
     const rows = answer.body.rows;
     const stopped = rows.filter((r) => r.error).length;
     note.textContent = stopped ? `${stopped} of ${rows.length} runs stopped (marked in the table)` : `${rows.length} loads analysed`;
+    // The server's deadline cut the sweep short: the rows are the loads done before it.
+    if (answer.body.error) note.textContent += ` (${answer.body.error.message})`;
     draw_sweep(rows);
   } catch (error) {
     note.textContent = `the server did not answer: ${error.message}`;

@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <semaphore>
 #include <string_view>
 
 #include <mphi/result_files.hpp>
+
+#include "server/analysis_slots.hpp"
+#include "server/json_body.hpp"
 
 namespace mphi::web {
 namespace {
@@ -31,14 +33,11 @@ section_parse refuse(std::string field, std::string message) {
 
 reply refused(const request_problem& problem) { return {400, problem_json(problem)}; }
 
-// The body as JSON, or why not.
+// The body as JSON, or why not (a key given twice is named as the field at fault).
 std::optional<json> parse_body(const std::string& body, std::optional<request_problem>& problem) {
-    try {
-        return json::parse(body);
-    } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
-        problem = request_problem{"", std::string("the body cannot be read as JSON: ") + e.what()};
-        return std::nullopt;
-    }
+    json_parse parse = parse_json_body(body);
+    if (!parse.value) problem = request_problem{std::move(parse.field), std::move(parse.message)};
+    return std::move(parse.value);
 }
 
 json state_json(const section_state& state) {
@@ -97,14 +96,10 @@ std::optional<json> object_body(const std::string& body, std::optional<request_p
 }  // namespace
 
 analyse_function with_limited_slots(analyse_function analyse, unsigned slots) {
-    using slot_count = std::counting_semaphore<4096>;
-    auto free_slots = std::make_shared<slot_count>(std::clamp<std::ptrdiff_t>(slots, 1, 4096));
-    return [analyse = std::move(analyse), free_slots](const section_input& section) {
-        free_slots->acquire();
-        struct release_on_exit {
-            slot_count& slots;
-            ~release_on_exit() { slots.release(); }
-        } release{*free_slots};
+    auto shared_slots = std::make_shared<analysis_slots>(slots);
+    return [analyse = std::move(analyse), shared_slots](const section_input& section) {
+        shared_slots->acquire();
+        const held_slot held{*shared_slots};
         return analyse(section);
     };
 }
@@ -122,7 +117,7 @@ section_parse section_of_json(const json& body, bool needs_axial_load) {
         const std::string field(name);
         if (!body.contains(field)) continue;
         const std::optional<double> number = finite_number(body[field]);
-        if (!number) return refuse(field, field + ": must be a finite number, not " + body[field].dump());
+        if (!number) return refuse(field, field + ": must be a finite number, not " + excerpt(body[field]));
         section.*member = *number;
     }
     for (const auto& field : number_fields) {
@@ -142,7 +137,7 @@ section_parse section_of_json(const json& body, bool needs_axial_load) {
         const std::optional<double> area = finite_number(areas[i]);
         if (!area) {
             return refuse("bar_areas", "bar_areas: row " + std::to_string(i + 1) +
-                                           " must be a finite number, not " + areas[i].dump());
+                                           " must be a finite number, not " + excerpt(areas[i]));
         }
         section.bar_areas.push_back(*area);
     }
@@ -174,17 +169,20 @@ reply analyse_request(const std::string& body, const analyse_function& analyse) 
     const section_parse parse = section_of_json(*parsed);
     if (!parse.section) return refused(*parse.problem);
 
-    const analysis_result result = analyse(*parse.section);
+    return {200, analysis_json(*parse.section, analyse(*parse.section))};
+}
+
+json analysis_json(const section_input& section, const analysis_result& result) {
     json answer = points_json(result);
     answer["curve"] = json::array();
     for (const section_state& point : result.curve) answer["curve"].push_back(state_json(point));
     answer["output_records"] = output_records(result);
-    answer["warnings"] = warnings_json(*parse.section);
-    answer["bar_rows"] = bar_rows_json(*parse.section);
-    answer["input_txt"] = input_text(*parse.section);
+    answer["warnings"] = warnings_json(section);
+    answer["bar_rows"] = bar_rows_json(section);
+    answer["input_txt"] = input_text(section);
     answer["output_txt"] = output_text(result);
     answer["mom_curv_txt"] = mom_curv_text(result);
-    return {200, answer};
+    return answer;
 }
 
 reply check_request(const std::string& body) {
@@ -217,23 +215,31 @@ reply sweep_request(const std::string& body, const analyse_function& analyse) {
         const std::optional<double> load = finite_number(loads[i]);
         if (!load) {
             return refused({"loads", "loads: load " + std::to_string(i + 1) +
-                                         " must be a finite number, not " + loads[i].dump()});
+                                         " must be a finite number, not " + excerpt(loads[i])});
         }
         values.push_back(*load);
     }
 
     json rows = json::array();
+    json stopped;
     for (double load : values) {
         section_input section = *parse.section;
         section.axial_load = load;
         const analysis_result result = analyse(section);
+        // Cancelled (the request's deadline, or its client gone): the loads analysed so far.
+        if (result.cancelled) {
+            stopped = {{"message", result.error->message + ": " + std::to_string(rows.size()) + " of " +
+                                       std::to_string(values.size()) + " loads analysed"},
+                       {"loads_done", rows.size()}};
+            break;
+        }
         json row = points_json(result);
         row["axial_load"] = load;
         row["output_txt"] = output_text(result);
         row["load_ratio"] = axial_load_ratio(section);
         rows.push_back(row);
     }
-    return {200, {{"rows", rows}}};
+    return {200, {{"rows", rows}, {"error", stopped}}};
 }
 
 }  // namespace mphi::web

@@ -59,13 +59,17 @@ analyse_function with_limited_slots(analyse_function analyse, unsigned slots);
 // its error. A stopped run is a 200 with the records computed before the stop.
 reply analyse_request(const std::string& body, const analyse_function& analyse);
 
+// The answer of /api/analyse for a section and its result.
+nlohmann::json analysis_json(const section_input& section, const analysis_result& result);
+
 // POST /api/check: the warnings of the section as typed and its bar rows as the analysis
 // places them ({area, depth} in the listed order), without analysing it.
 reply check_request(const std::string& body);
 
 // POST /api/sweep: {"section": {...}, "loads": [kN, ...]} (1 to 200 loads), one row per
 // load with N/(fc b h), the cracking and yield points, the program's output.txt and the
-// error of a stopped run.
+// error of a stopped run. An analysis cancelled by the caller (a deadline) ends the sweep:
+// "error" then gives its message and "loads_done" the rows before it; null otherwise.
 reply sweep_request(const std::string& body, const analyse_function& analyse);
 
 // The body of a refused request.

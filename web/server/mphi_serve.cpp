@@ -4,31 +4,31 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
-#include <httplib.h>
-
+#include "server/http_server.hpp"
 #include "server/json_interface.hpp"
+#include "server/materials_interface.hpp"
 #include "server/page_files.hpp"
 
 namespace {
 
 constexpr int default_port = 8715;
-constexpr std::size_t max_body_bytes = 64 * 1024;
-// Threads for connections: more than the cores, so that a refusal or the page is answered
-// while the analyses wait for a core; a browser keeps several connections open.
-constexpr std::size_t connection_threads = 32;
 
 const char* usage =
-    "usage: mphi-serve [--port N] [--host ADDR]\n"
+    "usage: mphi-serve [--port N] [--host ADDR] [--deadline SECONDS]\n"
     "Serves the mphi page and its JSON interface (default http://127.0.0.1:8715/).\n"
     "--port 0 takes a free port; the address to open is printed on start.\n"
-    "The loopback address is used unless --host names another one.\n";
+    "The loopback address is used unless --host names another one.\n"
+    "--deadline: the time a request's analyses may take, waiting for a core included\n"
+    "(default 20 s); a sweep then answers with the loads analysed before it.\n"
+    "Bodies are limited to 64 KiB; a connection whose request has not arrived 5 s after\n"
+    "it opened (or after its previous answer) is closed.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "mphi-serve: %s\n", message.c_str());
@@ -43,11 +43,52 @@ std::string_view content_type(std::string_view path) {
     return "application/octet-stream";
 }
 
-void send_json(httplib::Response& res, const mphi::web::reply& reply) {
-    res.status = reply.status;
-    // Invalid UTF-8 in a message (an echoed field name) is replaced, never an exception.
-    res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                    "application/json");
+mphi::web::http_answer problem(int status, const std::string& message) {
+    return mphi::web::json_answer({status, mphi::web::problem_json({"", message})});
+}
+
+// The page's files, the JSON interface and, for anything else, a refusal.
+mphi::web::routed_request route(mphi::web::http_request& request) {
+    using mphi::web::http_answer;
+    const bool get = request.method == "GET";
+    for (const mphi::web::page_file& file : mphi::web::page_files()) {
+        if (request.path != file.path && !(file.path == "/index.html" && request.path == "/")) continue;
+        if (!get) return {problem(405, "only GET is served here"), {}};
+        return {http_answer{200, std::string(content_type(file.path)), std::string(file.body), true}, {}};
+    }
+    // The page has no icon; a browser asks for one all the same.
+    if (request.path == "/favicon.ico" && get) return {http_answer{204, "", "", false}, {}};
+    const bool post = request.method == "POST";
+    // Answered at once: no analysis.
+    using immediate_handler = mphi::web::reply (*)(const std::string&);
+    for (const auto& [path, handler] : {std::pair<std::string_view, immediate_handler>{"/api/check", mphi::web::check_request},
+                                        {"/api/confinement", mphi::web::confinement_request},
+                                        {"/api/derived", mphi::web::derived_request}}) {
+        if (request.path != path) continue;
+        if (!post) return {problem(405, "only POST is served here"), {}};
+        return {mphi::web::json_answer(handler(request.body)), {}};
+    }
+    // Analyses: on a thread of their own, waiting for a core.
+    using analysis_handler = mphi::web::reply (*)(const std::string&, const mphi::web::limited_analyses&);
+    for (const auto& [path, handler] : {std::pair<std::string_view, analysis_handler>{"/api/analyse", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::analyse_request(body, a.plain); }},
+                                        {"/api/sweep", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::sweep_request(body, a.plain); }},
+                                        {"/api/analyse_materials", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::analyse_materials_request(body, a.with_materials); }}}) {
+        if (request.path != path) continue;
+        if (!post) return {problem(405, "only POST is served here"), {}};
+        return {std::nullopt, [body = std::move(request.body), handler](const mphi::web::limited_analyses& analyses) {
+                    return mphi::web::json_answer(handler(body, analyses));
+                }};
+    }
+    return {problem(404, "no such path"), {}};
+}
+
+// Connections are descriptors: as many as the system lets this process have.
+void raise_descriptor_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 }  // namespace
@@ -55,20 +96,31 @@ void send_json(httplib::Response& res, const mphi::web::reply& reply) {
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1";
     int port = default_port;
+    mphi::web::server_limits limits;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
             return 0;
         }
-        if ((arg == "--port" || arg == "--host") && i + 1 < argc) {
+        if ((arg == "--port" || arg == "--host" || arg == "--deadline") && i + 1 < argc) {
             const std::string_view value = argv[++i];
             if (arg == "--host") {
                 host = value;
                 continue;
             }
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-            if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) {
+            const char* end_of_value = value.data() + value.size();
+            if (arg == "--deadline") {
+                double seconds = 0;
+                const auto [end, ec] = std::from_chars(value.data(), end_of_value, seconds);
+                if (ec != std::errc() || end != end_of_value || !(seconds > 0 && seconds <= 3600)) {
+                    return fail("--deadline takes a number of seconds above 0 up to 3600, not \"" + std::string(value) + "\"");
+                }
+                limits.analysis_deadline = std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+                continue;
+            }
+            const auto [end, ec] = std::from_chars(value.data(), end_of_value, port);
+            if (ec != std::errc() || end != end_of_value || port < 0 || port > 65535) {
                 return fail("--port takes a number from 0 to 65535, not \"" + std::string(value) + "\"");
             }
             continue;
@@ -77,76 +129,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // A few malloc arenas for all the connection threads: glibc would otherwise open up to
+    // A few malloc arenas for all the analyses' threads: glibc would otherwise open up to
     // eight per core as they contend and keep each one's freed memory, so that the server's
     // memory grew with the load it had seen rather than the load it has.
     mallopt(M_ARENA_MAX, 4);
-
+    raise_descriptor_limit();
     // An analysis is CPU work of a few milliseconds: one at a time per core, the rest wait.
-    const mphi::web::analyse_function analyse_on_a_core =
-        mphi::web::with_limited_slots(mphi::web::analyse_section, std::max(1u, std::thread::hardware_concurrency()));
+    limits.cores_for_analyses = std::max(1u, std::thread::hardware_concurrency());
 
-    httplib::Server server;
-    // httplib's default, SO_REUSEPORT, would let a second server take the same port and
-    // split the requests with the first: a port in use must be refused instead.
-    server.set_socket_options([](int sock) {
-        const int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server.new_task_queue = [] { return new httplib::ThreadPool(connection_threads); };
-    server.set_payload_max_length(max_body_bytes);
-    server.set_keep_alive_timeout(2);
-    server.set_read_timeout(5);
-    server.set_write_timeout(5);
-
-    for (const mphi::web::page_file& file : mphi::web::page_files()) {
-        const std::string path = file.path == "/index.html" ? "/" : std::string(file.path);
-        server.Get(path, [&file](const httplib::Request&, httplib::Response& res) {
-            res.set_content(file.body.data(), file.body.size(), std::string(content_type(file.path)).c_str());
-            res.set_header("Cache-Control", "no-cache");
-        });
-    }
-    // The page has no icon; a browser asks for one all the same.
-    server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-    server.Post("/api/analyse", [&](const httplib::Request& req, httplib::Response& res) {
-        send_json(res, mphi::web::analyse_request(req.body, analyse_on_a_core));
-    });
-    server.Post("/api/sweep", [&](const httplib::Request& req, httplib::Response& res) {
-        send_json(res, mphi::web::sweep_request(req.body, analyse_on_a_core));
-    });
-    server.Post("/api/check", [](const httplib::Request& req, httplib::Response& res) {
-        send_json(res, mphi::web::check_request(req.body));
-    });
-    // Refusals of the transport (too large a body, no such path) in the interface's form.
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request& req, httplib::Response& res) {
-        // The interface's own refusals carry their message already.
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        std::string message = "HTTP status " + std::to_string(res.status);
-        if (res.status == 413) message = "the body is larger than 64 KiB";
-        // httplib keeps a form body (curl's default type) to 8 KiB.
-        if (res.status == 413 && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
-            message = "a body sent as a form is limited to 8 KiB: send it as Content-Type: application/json (up to 64 KiB)";
-        }
-        if (res.status == 404) message = "no such path";
-        send_json(res, {res.status, mphi::web::problem_json({"", message})});
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        std::string message = "internal error";
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            message += std::string(": ") + e.what();
-        } catch (...) {
-        }
-        send_json(res, {500, mphi::web::problem_json({"", message})});
-    });
-
-    const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
-    if (bound < 0) return fail("cannot listen on " + host + " port " + std::to_string(port));
+    mphi::web::http_server server(limits, route);
+    const std::optional<int> bound = server.listen(host, port);
+    if (!bound) return fail("cannot listen on " + host + " port " + std::to_string(port));
     const bool v6 = host.find(':') != std::string::npos;
-    std::printf("mphi-serve: open http://%s%s%s:%d/\n", v6 ? "[" : "", host.c_str(), v6 ? "]" : "", bound);
+    std::printf("mphi-serve: open http://%s%s%s:%d/\n", v6 ? "[" : "", host.c_str(), v6 ? "]" : "", *bound);
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : fail("the server stopped");
+    server.run();
+    return 0;
 }

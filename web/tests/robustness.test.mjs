@@ -124,7 +124,8 @@ async function round(offset) {
 }
 
 test('rounds of 500 requests from 16 clients: all answered, valid ones correct, memory flat', { timeout: 560_000 }, async () => {
-  server = await start_server(process.env.MPHI_SERVE);
+  // Every answer is judged against its unloaded twin: no deadline may cut a sweep here.
+  server = await start_server(process.env.MPHI_SERVE, ['--deadline', '600']);
   for (let i = 0; i < 10 * sections.length; i++) {
     const r = request_of(i);
     if (!r.key || expected.has(r.key)) continue;
@@ -167,4 +168,6 @@ test('rounds of 500 requests from 16 clients: all answered, valid ones correct, 
   assert.equal(page.status, 200);
   assert.equal((await request('POST', '/api/analyse', beam)).text, expected.get(`analyse ${sections[0].dir}`));
   agent.destroy();
+  // A clean stop: a sanitizer's report at exit (a leak) would change the status.
+  assert.deepEqual(await server.stop(), { code: 0, signal: null });
 });

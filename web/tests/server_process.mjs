@@ -1,8 +1,8 @@
 // Starts mphi-serve on a free port of 127.0.0.1 for a test and stops it again.
 import { spawn } from 'node:child_process';
 
-export async function start_server(executable) {
-  const child = spawn(executable, ['--host', '127.0.0.1', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+export async function start_server(executable, options = []) {
+  const child = spawn(executable, ['--host', '127.0.0.1', '--port', '0', ...options], { stdio: ['ignore', 'pipe', 'inherit'] });
   const address = await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('mphi-serve printed no address within 10 s')), 10000);
@@ -17,9 +17,10 @@ export async function start_server(executable) {
     address,
     pid: child.pid,
     alive: () => child.exitCode === null && child.signalCode === null,
+    // Resolves with how it ended: { code, signal }.
     stop: () => new Promise((resolve) => {
-      if (child.exitCode !== null || child.signalCode !== null) return resolve();
-      child.once('exit', resolve);
+      if (child.exitCode !== null || child.signalCode !== null) return resolve({ code: child.exitCode, signal: child.signalCode });
+      child.once('exit', (code, signal) => resolve({ code, signal }));
       child.kill('SIGTERM');
     }),
   };

@@ -1,0 +1,299 @@
+#include "mphi/interaction.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <limits>
+
+#include "analysis/analysis_sequence.hpp"
+#include "analysis/fault_error.hpp"
+#include "analysis/model_setup.hpp"
+#include "mphi/parallel_runs.hpp"
+#include "numerics/float_faults.hpp"
+#include "section/section_response.hpp"
+#include "solution/equilibrium.hpp"
+
+namespace mphi {
+namespace {
+
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// The strains of the nominal balanced profile: the compressed face at 0.004, the bottom bar
+// row at -0.015.
+constexpr double nominal_top_strain = 0.004;
+constexpr double nominal_bottom_row_strain = -0.015;
+
+// The scan for the compression capacity: uniform strains k/200 of the way to twice the
+// largest of the confined and unconfined peak strains and the yield strain, then a golden
+// section search over the two scan steps around the largest force.
+constexpr int capacity_scan_steps = 200;
+constexpr int capacity_refinements = 60;
+
+// The section's response to the profile, from the set-up's initial states (a fresh copy:
+// the profile owes nothing to any other). A fault is left recorded.
+labelled_point profile_point(const model_setup& s, double ref_strain, double curvature) {
+    fiber_table fibers = s.tables.fiber_states_committed;
+    bar_table bars = s.tables.bar_states_committed;
+    const section_forces f =
+        checked_section_response(ref_strain, curvature, s.model, fibers, bars).forces;
+    return {checked(f.axial / 1000), f.moment, curvature, ref_strain};
+}
+
+// The largest axial force over uniform strains under the first-yield laws, and its strain.
+labelled_point compression_capacity_point(const model_setup& s) {
+    const concrete_props& c = s.model.concrete;
+    const double confined_peak =
+        checked(checked(checked(checked(c.confinement_ratio - 1) * 5) + 1) * c.peak_strain);
+    const double end = checked(
+        2 * std::max({confined_peak, c.peak_strain, s.model.steel.yield_strain}));
+    labelled_point best = profile_point(s, 0, 0);
+    int best_k = 0;
+    for (int k = 1; k <= capacity_scan_steps && first_fault() == fault_kind::none; ++k) {
+        const labelled_point p =
+            profile_point(s, checked(checked(end * k) / capacity_scan_steps), 0);
+        if (p.axial_load > best.axial_load) {
+            best = p;
+            best_k = k;
+        }
+    }
+    double lo = checked(checked(end * std::max(best_k - 1, 0)) / capacity_scan_steps);
+    double hi = checked(checked(end * std::min(best_k + 1, capacity_scan_steps)) /
+                        capacity_scan_steps);
+    const double golden = 0.6180339887498949;  // (sqrt 5 - 1) / 2
+    for (int i = 0; i < capacity_refinements && first_fault() == fault_kind::none; ++i) {
+        const double width = checked(hi - lo);
+        const labelled_point a = profile_point(s, checked(hi - checked(golden * width)), 0);
+        const labelled_point b = profile_point(s, checked(lo + checked(golden * width)), 0);
+        for (const labelled_point& p : {a, b})
+            if (p.axial_load > best.axial_load) best = p;
+        if (a.axial_load >= b.axial_load) {
+            hi = b.ref_strain;
+        } else {
+            lo = a.ref_strain;
+        }
+    }
+    return best;
+}
+
+labelled_points points_of(const model_setup& s) {
+    const section_geometry& g = s.model.geometry;
+    labelled_points p{};
+    p.pure_compression = compression_capacity_point(s);
+    const strain_profile first_yield = profile_through_top_and_bottom_row(
+        s.model.concrete.peak_strain, -s.model.steel.yield_strain, g);
+    p.balanced_first_yield = profile_point(s, first_yield.ref_strain, first_yield.curvature);
+    const strain_profile nominal =
+        profile_through_top_and_bottom_row(nominal_top_strain, nominal_bottom_row_strain, g);
+    p.balanced_nominal = profile_point(s, nominal.ref_strain, nominal.curvature);
+    p.pure_tension =
+        profile_point(s, checked(-2 * s.model.steel.yield_strain), 0);
+    return p;
+}
+
+labelled_point negated(labelled_point p) {
+    p.moment = -p.moment;
+    p.curvature = -p.curvature;
+    return p;
+}
+
+labelled_points negated(const labelled_points& p) {
+    return {negated(p.pure_compression), negated(p.balanced_first_yield),
+            negated(p.balanced_nominal), negated(p.pure_tension)};
+}
+
+// The grid from nt to n0 and the loads added to it, by increasing load.
+std::vector<double> diagram_loads(double nt, double n0, std::size_t n,
+                                  const std::vector<double>& added) {
+    std::vector<double> loads(n);
+    const double range = n0 - nt;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(n - 1);
+        const double s = (t + (t * t) * (3 - 2 * t)) / 2;
+        loads[i] = nt + range * s;
+    }
+    loads[n - 1] = n0;
+    for (double load : added)
+        if (load > nt && load < n0) loads.push_back(load);
+    std::sort(loads.begin(), loads.end());
+    loads.erase(std::unique(loads.begin(), loads.end()), loads.end());
+    return loads;
+}
+
+// Whether no first-yield point can exist at the load (kN): with K >= 1 every fibre below the
+// peak strain carries less than at it (both concrete curves rise up to it, the steel never
+// falls), so no state with the compressed face at the peak strain and a positive curvature
+// carries more than the uniform peak strain does. A load beyond that by more than the
+// solver's tolerance is past first yield by the axial load alone; its analysis could only
+// end in a search without balance (10000 steps) or at a curvature that is not positive.
+bool past_first_yield_by_load(double load, double first_yield_limit, const model_setup& s) {
+    if (!(s.model.concrete.confinement_ratio >= 1)) return false;
+    const double n = load * 1000;
+    return n - force_tolerance(n, analysis_tolerance) > first_yield_limit * 1000;
+}
+
+analysis_error past_first_yield_error(double first_yield_limit) {
+    char limit[40];
+    std::snprintf(limit, sizeof limit, "%.6g", first_yield_limit);
+    return make_error(error_code::no_yield_point,
+                      std::string("no yield point at positive curvature: the axial load alone "
+                                  "takes the section past first yield (it carries at most ") +
+                          limit + " kN with its compressed face at the peak strain)");
+}
+
+interaction_entry entry_of(double load, const analysis_result& r, bool negative) {
+    interaction_entry e{load, not_a_number, not_a_number, std::nullopt, std::nullopt};
+    if (r.error) {
+        e.first_yield_error = r.error;
+        return e;
+    }
+    const double sign = negative ? -1 : 1;
+    e.first_yield_moment = sign * r.yield->point.moment;
+    e.first_yield_curvature = sign * r.yield->point.curvature;
+    e.first_yield_governs = r.yield->governs;
+    return e;
+}
+
+}  // namespace
+
+section_input turned(const section_input& section) {
+    section_input up = section;
+    std::swap(up.cover_bottom, up.cover_top);
+    std::reverse(up.bar_areas.begin(), up.bar_areas.end());
+    return up;
+}
+
+const char* compressed_face(bending_direction direction) {
+    return direction == bending_direction::positive ? "top" : "bottom";
+}
+
+interaction_diagram interaction(const section_input& section, const interaction_options& options) {
+    interaction_diagram d{};
+    d.positive.direction = bending_direction::positive;
+    d.negative.direction = bending_direction::negative;
+    if (options.loads < 2) {
+        d.error = refused_setting("loads", "the number of loads of an interaction diagram is " +
+                                               std::to_string(options.loads) +
+                                               "; it must be at least 2");
+        return d;
+    }
+    const section_input up = turned(section);
+
+    // The most each orientation carries with its compressed face at the peak strain (kN).
+    double first_yield_limit[2] = {0, 0};
+    model_setup set_ups[2];
+    {
+        const analysis_scope scope;
+        for (const section_input* s : {&section, &up}) {
+            const setup_outcome set_up = set_up_model(*s, options.materials);
+            if (set_up.error) {
+                d.error = set_up.error;
+                return d;
+            }
+            const int way = s == &section ? 0 : 1;
+            set_ups[way] = set_up.setup;
+            first_yield_limit[way] =
+                profile_point(set_up.setup, set_up.setup.model.concrete.peak_strain, 0).axial_load;
+            const labelled_points p = points_of(set_up.setup);
+            if (first_fault() != fault_kind::none) {
+                d.error = fault_error(first_fault());
+                return d;
+            }
+            (s == &section ? d.positive.points : d.negative.points) =
+                s == &section ? p : negated(p);
+        }
+        d.tension_capacity = -tension_capacity(section);
+        d.compression_capacity = d.positive.points.pure_compression.axial_load;
+        d.positive.points.pure_tension.axial_load = d.tension_capacity;
+        d.negative.points.pure_tension.axial_load = d.tension_capacity;
+    }
+
+    const std::vector<double> loads = diagram_loads(
+        d.tension_capacity, d.compression_capacity, options.loads,
+        {0.0, d.positive.points.balanced_first_yield.axial_load,
+         d.positive.points.balanced_nominal.axial_load,
+         d.negative.points.balanced_first_yield.axial_load,
+         d.negative.points.balanced_nominal.axial_load});
+    const std::size_t n = loads.size();
+    const analysis_error not_analysed = make_error(error_code::cancelled, "the analysis was cancelled");
+    for (interaction_curve* c : {&d.positive, &d.negative}) {
+        c->entries.assign(n, {});
+        for (std::size_t k = 0; k < n; ++k) {
+            c->entries[k] = {loads[k], not_a_number, not_a_number, std::nullopt, not_analysed};
+        }
+    }
+
+    analysis_options one;
+    one.cancel = options.cancel;
+    one.materials = options.materials;
+    parallel_options parallel;
+    parallel.threads = options.threads;
+    parallel.cancel = options.cancel;
+    const parallel_outcome outcome = run_in_parallel(
+        2 * n,
+        [&](std::size_t i) {
+            const bool negative = i >= n;
+            const std::size_t k = negative ? i - n : i;
+            interaction_entry& entry = (negative ? d.negative : d.positive).entries[k];
+            const int way = negative ? 1 : 0;
+            if (past_first_yield_by_load(loads[k], first_yield_limit[way], set_ups[way])) {
+                entry = {loads[k], not_a_number, not_a_number, std::nullopt,
+                         past_first_yield_error(first_yield_limit[way])};
+                return;
+            }
+            section_input loaded = negative ? up : section;
+            loaded.axial_load = loads[k];
+            const analysis_result r = analyse(loaded, one);
+            entry = entry_of(loads[k], r, negative);
+        },
+        parallel);
+    if (outcome.no_thread) d.no_thread = *outcome.no_thread;
+    for (const interaction_curve* c : {&d.positive, &d.negative})
+        for (const interaction_entry& e : c->entries)
+            if (e.first_yield_error && e.first_yield_error->code == error_code::cancelled)
+                d.cancelled = true;
+    return d;
+}
+
+action_check check_action(const interaction_diagram& diagram, interaction_limit limit,
+                          double axial_load, double moment) {
+    (void)limit;  // first yield only, until the response beyond yield is part of the diagram
+    const bool negative = moment < 0;
+    const interaction_curve& c = negative ? diagram.negative : diagram.positive;
+    action_check check{c.direction, std::nullopt, std::nullopt, not_a_number, {}};
+    const std::vector<interaction_entry>& e = c.entries;
+    if (e.empty()) {
+        check.why_none = "the diagram has no loads";
+        return check;
+    }
+    if (std::isnan(axial_load)) {
+        check.why_none = "the axial load is not a number";
+        return check;
+    }
+    if (axial_load < e.front().axial_load || axial_load > e.back().axial_load) {
+        check.inside = false;
+        check.why_none = axial_load > e.back().axial_load
+                             ? "the axial load is beyond the compression capacity"
+                             : "the axial load is beyond the tension capacity";
+        return check;
+    }
+    std::size_t k = 0;
+    while (k + 1 < e.size() && e[k + 1].axial_load <= axial_load) ++k;
+    double capacity = e[k].first_yield_moment;
+    if (e[k].axial_load != axial_load) {
+        const interaction_entry& a = e[k];
+        const interaction_entry& b = e[k + 1];
+        capacity = a.first_yield_moment +
+                   (b.first_yield_moment - a.first_yield_moment) *
+                       (axial_load - a.axial_load) / (b.axial_load - a.axial_load);
+    }
+    if (std::isnan(capacity)) {
+        check.why_none = "the curve has no point at this axial load";
+        return check;
+    }
+    check.capacity_moment = capacity;
+    check.ratio = moment / capacity;
+    check.inside = *check.ratio <= 1;
+    return check;
+}
+
+}  // namespace mphi

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <atomic>
+
+#include "mphi/mphi.hpp"
+
+namespace mphi {
+
+// The file of `mphi --interaction`.
+inline constexpr const char* interaction_file_name = "interaction.csv";
+
+// Computes the section's interaction diagram on every core and writes its CSV text
+// (mphi/interaction_csv.hpp) to interaction.csv in the working folder: to a partial file
+// beside it first, renamed into place, so that a failure never leaves half a file. Nothing
+// is written when the cancel flag stops the diagram, or when the diagram itself stops (a
+// section that the analysis refuses reports that already). A write that fails ends the
+// run with its WRITE report (F6422 when the disk is full, F6421 otherwise).
+void write_interaction_file(const section_input& section, const std::atomic<bool>* cancel);
+
+}  // namespace mphi
