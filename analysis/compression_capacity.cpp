@@ -1,82 +1,67 @@
+#include "analysis/compression_capacity.hpp"
+
 #include <algorithm>
-#include <cmath>
 
 #include "analysis/fault_error.hpp"
-#include "analysis/model_setup.hpp"
 #include "mphi/mphi.hpp"
 #include "numerics/float_faults.hpp"
 #include "section/section_response.hpp"
 
 namespace mphi {
 
+labelled_point profile_point(const model_setup& s, double ref_strain, double curvature) {
+    fiber_table fibers = s.tables.fiber_states_committed;
+    bar_table bars = s.tables.bar_states_committed;
+    const section_forces f =
+        checked_section_response(ref_strain, curvature, s.model, fibers, bars).forces;
+    return {checked(f.axial / 1000), f.moment, curvature, ref_strain};
+}
+
+// Uniform strains k/200 of the way to twice the largest of the confined and unconfined
+// peak strains and the yield strain, then a golden-section search over the two scan steps
+// around the largest force.
+labelled_point compression_capacity_point(const model_setup& s) {
+    const concrete_props& c = s.model.concrete;
+    const double confined_peak =
+        checked(checked(checked(checked(c.confinement_ratio - 1) * 5) + 1) * c.peak_strain);
+    const double end = checked(
+        2 * std::max({confined_peak, c.peak_strain, s.model.steel.yield_strain}));
+    labelled_point best = profile_point(s, 0, 0);
+    int best_k = 0;
+    for (int k = 1; k <= compression_scan_steps && first_fault() == fault_kind::none; ++k) {
+        const labelled_point p =
+            profile_point(s, checked(checked(end * k) / compression_scan_steps), 0);
+        if (p.axial_load > best.axial_load) {
+            best = p;
+            best_k = k;
+        }
+    }
+    double lo = checked(checked(end * std::max(best_k - 1, 0)) / compression_scan_steps);
+    double hi = checked(checked(end * std::min(best_k + 1, compression_scan_steps)) /
+                        compression_scan_steps);
+    const double golden = 0.6180339887498949;  // (sqrt 5 - 1) / 2
+    for (int i = 0; i < compression_refinements && first_fault() == fault_kind::none; ++i) {
+        const double width = checked(hi - lo);
+        const labelled_point a = profile_point(s, checked(hi - checked(golden * width)), 0);
+        const labelled_point b = profile_point(s, checked(lo + checked(golden * width)), 0);
+        for (const labelled_point& p : {a, b})
+            if (p.axial_load > best.axial_load) best = p;
+        if (a.axial_load >= b.axial_load) {
+            hi = b.ref_strain;
+        } else {
+            lo = a.ref_strain;
+        }
+    }
+    return best;
+}
+
 compression_capacity_result compression_capacity(const section_input& section) {
     const analysis_scope scope;
-    setup_outcome outcome = set_up_model(section);
+    const setup_outcome outcome = set_up_model(section);
     if (outcome.error) return {0, 0, outcome.error};
-    model_setup& setup = outcome.setup;
-    const concrete_props& concrete = setup.model.concrete;
-
-    // The laws never read the states they write: one pair of tables serves every strain.
-    state_tables& tables = setup.tables;
-    auto force_at = [&](double strain) {
-        return checked_section_response(strain, 0.0, setup.model, tables.fiber_states_trial,
-                                        tables.bar_states_trial)
-            .forces.axial;
-    };
-
-    // The concrete law holds the confined peak strain in single precision, which may lie a
-    // little above this double: the scan reaches 1 % beyond the largest peak.
-    const double confined_peak = ((concrete.confinement_ratio - 1) * 5 + 1) * concrete.peak_strain;
-    const double top_strain =
-        1.01 * std::max({concrete.peak_strain, confined_peak, setup.model.steel.yield_strain});
-
-    double best_strain = 0;
-    double best_force = force_at(0.0);
-    auto consider = [&](double strain, double force) {
-        if (force > best_force) {
-            best_force = force;
-            best_strain = strain;
-        }
-    };
-    const double step = top_strain / compression_scan_steps;
-    int best_step = 0;
-    for (int i = 1; i <= compression_scan_steps; ++i) {
-        const double strain = step * i;
-        const double force = force_at(strain);
-        if (force > best_force) best_step = i;
-        consider(strain, force);
-    }
-
-    // Golden section over the neighbouring steps of the best one.
-    const double ratio = (std::sqrt(5.0) - 1) / 2;
-    double low = step * std::max(best_step - 1, 0);
-    double high = step * std::min(best_step + 1, compression_scan_steps);
-    double left = high - ratio * (high - low);
-    double right = low + ratio * (high - low);
-    double left_force = force_at(left);
-    double right_force = force_at(right);
-    consider(left, left_force);
-    consider(right, right_force);
-    for (int i = 0; i < compression_refinements; ++i) {
-        if (left_force >= right_force) {
-            high = right;
-            right = left;
-            right_force = left_force;
-            left = high - ratio * (high - low);
-            left_force = force_at(left);
-            consider(left, left_force);
-        } else {
-            low = left;
-            left = right;
-            left_force = right_force;
-            right = low + ratio * (high - low);
-            right_force = force_at(right);
-            consider(right, right_force);
-        }
-    }
-
+    const labelled_point capacity = compression_capacity_point(outcome.setup);
     if (first_fault() != fault_kind::none) return {0, 0, fault_error(first_fault())};
-    return {best_force / 1000, best_strain, std::nullopt};
+    return {capacity.axial_load, capacity.ref_strain, std::nullopt};
 }
 
 }  // namespace mphi

@@ -216,13 +216,12 @@ double tension_capacity(const section_input& section);
 // section_response sums it over the 300 strips and the bar rows.
 //
 // Beyond the largest peak strain of the laws, eps_top = max(0.002, (1 + 5 (K - 1)) 0.002,
-// fy / Es) with the single-precision values of the analysis, no law rises, so the force
-// is scanned at compression_scan_steps even steps of the strain from 0 to 1.01 eps_top
-// (the law holds the confined peak strain in single precision, a little above); the
-// best step is refined by a golden-section search over its two neighbouring steps,
-// compression_refinements reductions of the bracket (to about 1e-12 eps_top), and the
-// best force met anywhere is the capacity.
-inline constexpr int compression_scan_steps = 100;
+// fy / Es) with the values of the analysis, no law rises, so the force is scanned at
+// compression_scan_steps even steps of the uniform strain from 0 to 2 eps_top; the best
+// step is refined by a golden-section search over its two neighbouring steps,
+// compression_refinements reductions of the bracket, and the largest force met anywhere
+// is the capacity. The interaction diagram's pure compression is this same point.
+inline constexpr int compression_scan_steps = 200;
 inline constexpr int compression_refinements = 60;
 
 struct compression_capacity_result {
