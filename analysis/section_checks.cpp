@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "mphi/mphi.hpp"
+#include "numerics/float_faults.hpp"
 
 namespace mphi {
 namespace {
@@ -38,17 +39,25 @@ double placed_steel(const section_input& s) {
 
 }  // namespace
 
+// Each of these works in the analysis's floating-point environment, leaving the caller's
+// (rounding, traps, flags) as it was: a section beyond the double range or holding NaN
+// raises overflow or invalid here.
 double squash_load(const section_input& s) {
+    const analysis_scope scope;
     return (0.85 * s.fc * s.width * s.height + s.fy * placed_steel(s)) / 1000;
 }
 
-double tension_capacity(const section_input& s) { return s.fy * placed_steel(s) / 1000; }
+double tension_capacity(const section_input& s) {
+    const analysis_scope scope;
+    return s.fy * placed_steel(s) / 1000;
+}
 
 double axial_load_ratio(const section_input& s) {
     return (s.axial_load * 1000) / ((s.width * s.height) * s.fc);
 }
 
 std::vector<section_warning> check_section(const section_input& s) {
+    const analysis_scope scope;
     std::vector<section_warning> warnings;
     auto warn = [&](const char* field, std::string message) {
         warnings.push_back({field, std::move(message)});

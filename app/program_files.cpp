@@ -32,19 +32,18 @@ std::string_view trimmed(std::string_view name) {
     runtime_error_report('F', fault.number, fault.operation, fault.file_name, fault.message);
 }
 
-// Passes bytes to the file, counting those that reach it; the fault when the system
-// refuses them or the disk is full.
-std::optional<file_fault> pass_to_file(int handle, std::string_view name, const char* bytes,
-                                       std::size_t size, std::size_t& passed) {
+// Passes bytes to the file, counting those that reach it; the system's error when it
+// refuses them (ENOSPC when a write transfers nothing: the disk is full), else 0.
+int pass_to_file(int handle, const char* bytes, std::size_t size, std::size_t& passed) {
     passed = 0;
     while (passed < size) {
         ssize_t written = ::write(handle, bytes + passed, size - passed);
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return write_fault(errno, name);
-        if (written == 0) return write_fault(ENOSPC, name);
+        if (written < 0) return errno;
+        if (written == 0) return ENOSPC;
         passed += static_cast<std::size_t>(written);
     }
-    return std::nullopt;
+    return 0;
 }
 
 bool is_regular(int handle) {
@@ -56,6 +55,15 @@ int written_handle(const text_file& file) {
     return file.partial_handle >= 0 ? file.partial_handle : file.handle;
 }
 
+// The fault of a refused write or cut. On a file that was opened for reading only the
+// system can only say that the descriptor is not open for writing (EBADF, or EINVAL from
+// ftruncate); the refusal met at opening says why.
+file_fault refused_write_fault(const text_file& file, int system_error) {
+    const bool opened_for_reading_only =
+        file.access == file_access::read_only && file.write_refusal != 0;
+    return write_fault(opened_for_reading_only ? file.write_refusal : system_error, file.name);
+}
+
 // The first record of a result file removes what the file held before. Devices and
 // pipes have no length to cut.
 std::optional<file_fault> cut_at_current_position(text_file& file) {
@@ -63,7 +71,7 @@ std::optional<file_fault> cut_at_current_position(text_file& file) {
     if (::fstat(file.handle, &status) != 0) return write_fault(errno, file.name);
     if (!S_ISREG(status.st_mode)) return std::nullopt;
     off_t here = ::lseek(file.handle, 0, SEEK_CUR);
-    if (here < 0 || ::ftruncate(file.handle, here) != 0) return write_fault(errno, file.name);
+    if (here < 0 || ::ftruncate(file.handle, here) != 0) return refused_write_fault(file, errno);
     file.write_start = here;
     return std::nullopt;
 }
@@ -118,12 +126,24 @@ bool start_partial_file(text_file& file) {
     return true;
 }
 
+// Gives up the partial file of a result file that received no whole record: the file
+// keeps what it held before the run.
+void remove_partial_file(text_file& file) {
+    ::close(file.partial_handle);
+    file.partial_handle = -1;
+    ::unlink(file.partial_name.c_str());
+    file.partial_name.clear();
+}
+
 // Passes the buffer to the file. On a failure the file is cut back to the end of its last
-// complete record, so that it never ends inside one.
+// complete record, so that it never ends inside one; a partial file without one is removed.
 std::optional<file_fault> pass_buffer(text_file& file) {
     const int handle = written_handle(file);
     std::size_t passed = 0;
-    auto fault = pass_to_file(handle, file.name, file.output_buffer.data(), file.output_fill, passed);
+    const int system_error =
+        pass_to_file(handle, file.output_buffer.data(), file.output_fill, passed);
+    std::optional<file_fault> fault;
+    if (system_error != 0) fault = refused_write_fault(file, system_error);
     for (std::size_t end : file.record_ends) {
         if (end <= passed) file.whole_bytes = file.bytes_passed + static_cast<std::int64_t>(end);
     }
@@ -131,7 +151,9 @@ std::optional<file_fault> pass_buffer(text_file& file) {
     // The block cannot reach the file: it must not be passed again at closing.
     file.output_fill = 0;
     file.record_ends.clear();
-    if (fault && file.whole_bytes < file.bytes_passed && is_regular(handle)) {
+    if (fault && file.whole_bytes == 0 && file.partial_handle >= 0) {
+        remove_partial_file(file);
+    } else if (fault && file.whole_bytes < file.bytes_passed && is_regular(handle)) {
         if (::ftruncate(handle, file.write_start + file.whole_bytes) == 0) {
             file.bytes_passed = file.whole_bytes;
         }
@@ -237,6 +259,7 @@ std::optional<file_fault> open_file(std::string_view name, bool pipe_for_reading
             file.handle = handle;
             file.access = access;
             file.stream = stream;
+            file.write_refusal = last_error;
             opened = &file;
             return std::nullopt;
         }

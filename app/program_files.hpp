@@ -39,10 +39,13 @@ bool read_number_record(text_file& file, double& target);
 // file that never receives one keeps it. A regular file that is no link and has one name,
 // and that the run may write, receives the records in a partial file beside it
 // ("." name ".partial"), renamed into place at closing: until then, whatever stops the
-// run, it keeps its earlier content. Any other file (a link, a device, a pipe, or where
-// no partial file can be made) is cut at its first record and written directly. A write
-// that fails part-way cuts a regular file back to its last complete record; the run then
-// ends with a WRITE report.
+// run, it keeps its earlier content, and so it does after a run whose writes failed before
+// one whole record reached the partial file (a full disk, a file-size limit below one
+// record), whose partial file is then removed. Any other file (a link, a device, a pipe,
+// or where no partial file can be made) is cut at its first record and written directly.
+// A write that fails part-way cuts a regular file back to its last complete record; the
+// run then ends with a WRITE report. A file opened for reading only reports why it could
+// not be opened for writing (a read-only file system, access refused).
 void write_number_record(text_file& file, std::span<const double> values);
 void write_number_record(text_file& file, double first);
 void write_number_record(text_file& file, double first, double second);

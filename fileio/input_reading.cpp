@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "numerics/float_faults.hpp"
+
 namespace mphi {
 namespace {
 
@@ -48,6 +50,11 @@ private:
     std::size_t size_;
     reader_position position_;
 };
+
+analysis_error cancelled_reading(std::string operation, std::string_view file_name) {
+    return {error_code::cancelled, std::move(operation), std::string(file_name),
+            "the reading was cancelled"};
+}
 
 // What position k (1-based) of the input holds, as a note names it.
 std::string position_name(std::size_t k, bool plural) {
@@ -243,17 +250,26 @@ input_reading read_section_input(text_file& input) {
 }
 
 input_reading read_input_bytes(std::string_view bytes, std::string_view file_name) {
+    const analysis_scope scope;  // as read_input
     memory_values values(bytes);
     return section_reading(values, file_name);
 }
 
-input_reading read_input(const std::string& path) {
+input_reading read_input(const std::string& path) { return read_input(path, reading_options{}); }
+
+input_reading read_input(const std::string& path, const reading_options& options) {
+    // A number beyond the double range raises overflow as it is converted; the caller's
+    // floating-point environment stays as it was.
+    const analysis_scope scope;
     // Read as the program reads its input, through a file of its own that no other
     // reading shares; it is neither created nor written.
     text_file file;
     file.name = path;
+    // With a cancel flag nothing waits inside the system: a pipe opens at once, and the
+    // reading polls for its writer and its bytes.
+    const int waiting = options.cancel != nullptr ? O_NONBLOCK : 0;
     do {
-        file.handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        file.handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
     } while (file.handle < 0 && errno == EINTR);
     // A folder opens for reading on this system, but it is not a file of records.
     struct stat status {};
@@ -267,7 +283,23 @@ input_reading read_input(const std::string& path) {
         return {std::nullopt, make_error(*error_code_of('F', fault.number), fault.message,
                                          fault.file_name), {}, std::nullopt};
     }
-    input_reading reading = read_section_input(file);
+    // A pipe or a device has no length: it is read to its end.
+    file.stream = !S_ISREG(status.st_mode);
+    file.cancel = options.cancel;
+    input_reading reading;
+    // A pipe opened without waiting gives its end at once while no writer has come.
+    if (waiting != 0 && S_ISFIFO(status.st_mode) && !wait_until_readable(file)) {
+        reading.error = cancelled_reading("OPEN", path);
+        reading.cancelled = true;
+    } else {
+        reading = read_section_input(file);
+        // A wait given up for the cancel is a failed read (ECANCELED) to the reader.
+        if (reading.error && reading.error->code == error_code::read_failed &&
+            options.cancel != nullptr && options.cancel->load()) {
+            reading.error = cancelled_reading("READ", path);
+            reading.cancelled = true;
+        }
+    }
     ::close(file.handle);
     return reading;
 }

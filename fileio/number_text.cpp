@@ -32,6 +32,8 @@ decimal_digits seventeen_digits(double magnitude) {
 
 std::string number_text(double v) {
     if (v == 0.0) return "0.000000000000000E+000";
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
 
     decimal_digits d = seventeen_digits(std::fabs(v));
     const int k_found = d.k;

@@ -10,6 +10,8 @@ inline constexpr std::size_t field_width = 24;
 
 // The text of one value with 16 significant digits: fixed form for 1 <= |v| < 10^7,
 // otherwise d.ddddddddddddddd E, sign and three exponent digits. At most 24 characters.
+// No analysis gives an infinity or NaN (the first such operation stops it); handed one,
+// the text is "Infinity", "-Infinity" or "NaN".
 std::string number_text(double v);
 
 // One result record: a blank, each value right-justified in 24 columns (a blank between

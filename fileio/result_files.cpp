@@ -2,10 +2,12 @@
 
 #include "fileio/report_text.hpp"
 #include "fileio/number_text.hpp"
+#include "numerics/float_faults.hpp"
 
 namespace mphi {
 
 std::vector<double> output_records(const analysis_result& result) {
+    const analysis_scope scope;
     std::vector<double> values;
     if (result.cracking) {
         values.push_back(moment_kn_m(result.cracking->point.moment));
@@ -25,12 +27,14 @@ std::vector<std::array<double, 2>> curve_records(const analysis_result& result) 
 }
 
 std::string output_text(const analysis_result& result) {
+    const analysis_scope scope;
     std::string text;
     for (double value : output_records(result)) text += number_record(std::array{value});
     return text;
 }
 
 std::string mom_curv_text(const analysis_result& result) {
+    const analysis_scope scope;
     std::string text;
     for (const auto& record : curve_records(result)) text += number_record(record);
     return text;

@@ -1,5 +1,6 @@
 #include "fileio/text_file.hpp"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +16,17 @@ std::string system_text(int system_error) { return std::strerror(system_error); 
 // stream, or the error for the next read.
 void read_block(text_file& file) {
     ssize_t got;
-    do {
+    for (;;) {
         got = ::read(file.handle, file.read_buffer.data(), file.read_buffer.size());
-    } while (got < 0 && errno == EINTR);
+        if (got >= 0) break;
+        if (errno == EINTR) continue;
+        // A stream opened without waiting has no bytes yet: wait for them, or the cancel.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && file.cancel != nullptr &&
+            wait_until_readable(file)) {
+            continue;
+        }
+        break;
+    }
     if (got < 0) {
         file.read_error = errno;
         return;
@@ -56,7 +65,23 @@ private:
     int error_ = 0;
 };
 
+// How long one wait for a stream lasts before the cancel flag is read again.
+constexpr int cancel_poll_milliseconds = 100;
+
 }  // namespace
+
+bool wait_until_readable(const text_file& file) {
+    for (;;) {
+        if (file.cancel != nullptr && file.cancel->load()) {
+            errno = ECANCELED;
+            return false;
+        }
+        pollfd waiting{file.handle, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, cancel_poll_milliseconds);
+        if (ready > 0) return true;  // bytes, the writer's end, or an error for read to name
+        if (ready < 0 && errno != EINTR) return true;
+    }
+}
 
 file_fault open_fault(int system_error, std::string_view name) {
     file_fault fault{0, "OPEN", std::string(name), ""};

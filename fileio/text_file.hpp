@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +23,10 @@ struct text_file {
     std::string name;  // as passed at opening, without leading and trailing blanks
     int handle = -1;
     file_access access = file_access::read_write;
+    // Why a file opened for reading only could not be opened for writing (an errno value,
+    // 0 when it was): the cause of a later refused write, which then meets a descriptor
+    // that was never open for writing.
+    int write_refusal = 0;
     // Not a regular file (a pipe, a terminal, a device): read to its end, as it has no length.
     bool stream = false;
     std::int64_t read_position = 0;  // offset of the next byte not yet consumed
@@ -30,6 +35,10 @@ struct text_file {
     std::size_t read_index = 0;
     bool end_of_stream = false;  // a stream that gave its end is not asked again
     int read_error = 0;          // a failed read met while looking ahead, for the next read
+    // A stream opened without waiting (O_NONBLOCK) is waited for by polling, reading this
+    // flag at least every 0.1 s: once it is true the read fails with ECANCELED. Nothing for
+    // a file read with plain blocking reads.
+    const std::atomic<bool>* cancel = nullptr;
     bool writing = false;
     // A regular result file is written to a partial file beside it (handle partial_handle,
     // named partial_name), renamed over it at closing; -1 while the file itself is written.
@@ -51,6 +60,10 @@ struct file_fault {
     std::string file_name;
     std::string message;
 };
+
+// Waits until the file has bytes to read or its end (a pipe's writer gone), polling every
+// 0.1 s: false, with ECANCELED in errno, once file.cancel is set.
+bool wait_until_readable(const text_file& file);
 
 // True when nothing is left to read: for a regular file, when its current length is not
 // beyond the read position; for a stream, when it gives its end (which may mean waiting

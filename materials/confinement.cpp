@@ -42,14 +42,14 @@ std::optional<confinement_refusal> refusal_of(const mander_inputs& in) {
     return std::nullopt;
 }
 
-}  // namespace
-
-double closed_form_confinement_ratio(double lateral_pressure, double fc) {
+// The formulas, computed in the environment of their caller; the public functions below
+// give each its own.
+double closed_form_ratio(double lateral_pressure, double fc) {
     const double ratio = lateral_pressure / fc;
     return (-1.254 + 2.254 * std::sqrt(1 + 7.94 * ratio)) - 2 * ratio;
 }
 
-double surface_excess(double s1, double s2, double s3) {
+double excess(double s1, double s2, double s3) {
     const double oct = (s1 + s2 + s3) / 3;
     const double d12 = s1 - s2;
     const double d23 = s2 - s3;
@@ -67,26 +67,26 @@ double surface_excess(double s1, double s2, double s3) {
     return tau_oct - tau_surf;
 }
 
-std::optional<double> surface_confinement_ratio(double lateral_pressure_x,
-                                                double lateral_pressure_y, double fc) {
+std::optional<double> surface_ratio(double lateral_pressure_x, double lateral_pressure_y,
+                                    double fc) {
     const double s1 = -std::fmin(lateral_pressure_x, lateral_pressure_y) / fc;
     const double s2 = -std::fmax(lateral_pressure_x, lateral_pressure_y) / fc;
     double lo = s2 - 10;
     double hi = s2;
-    double excess_lo = surface_excess(s1, s2, lo);
+    double excess_lo = excess(s1, s2, lo);
     if (!(excess_lo > 0)) return std::nullopt;
     double excess_hi = 0;
     bool hi_evaluated = false;
     for (int i = 0; i < max_bisections; ++i) {
         const double middle = (lo + hi) / 2;
         if (middle == lo || middle == hi) break;
-        const double excess = surface_excess(s1, s2, middle);
-        if (excess > 0) {
+        const double e = excess(s1, s2, middle);
+        if (e > 0) {
             lo = middle;
-            excess_lo = excess;
+            excess_lo = e;
         } else {
             hi = middle;
-            excess_hi = excess;
+            excess_hi = e;
             hi_evaluated = true;
         }
     }
@@ -94,8 +94,29 @@ std::optional<double> surface_confinement_ratio(double lateral_pressure_x,
     return -s3;
 }
 
+}  // namespace
+
+// Each public formula keeps the caller's floating-point environment (rounding, traps,
+// flags) as it was, as the analysis does.
+double closed_form_confinement_ratio(double lateral_pressure, double fc) {
+    const analysis_float_environment environment;
+    return closed_form_ratio(lateral_pressure, fc);
+}
+
+double surface_excess(double s1, double s2, double s3) {
+    const analysis_float_environment environment;
+    return excess(s1, s2, s3);
+}
+
+std::optional<double> surface_confinement_ratio(double lateral_pressure_x,
+                                                double lateral_pressure_y, double fc) {
+    const analysis_float_environment environment;
+    return surface_ratio(lateral_pressure_x, lateral_pressure_y, fc);
+}
+
 double confined_ultimate_strain(double rho_x, double rho_y, double fyh, double hoop_ultimate_strain,
                                 double fcc) {
+    const analysis_float_environment environment;
     return 0.004 + 1.4 * (rho_x + rho_y) * fyh * hoop_ultimate_strain / fcc;
 }
 
@@ -124,7 +145,7 @@ mander_outcome mander_confinement(const mander_inputs& in) {
     switch (in.rule) {
         case confinement_rule::surface: {
             const std::optional<double> k =
-                surface_confinement_ratio(r.lateral_pressure_x, r.lateral_pressure_y, in.fc);
+                surface_ratio(r.lateral_pressure_x, r.lateral_pressure_y, in.fc);
             if (!k) {
                 outcome.refusal = {"rule", "the failure surface has no root within 10 fc of the "
                                            "larger lateral pressure"};
@@ -134,12 +155,10 @@ mander_outcome mander_confinement(const mander_inputs& in) {
             break;
         }
         case confinement_rule::minimum:
-            r.K = closed_form_confinement_ratio(
-                std::fmin(r.lateral_pressure_x, r.lateral_pressure_y), in.fc);
+            r.K = closed_form_ratio(std::fmin(r.lateral_pressure_x, r.lateral_pressure_y), in.fc);
             break;
         case confinement_rule::mean:
-            r.K = closed_form_confinement_ratio((r.lateral_pressure_x + r.lateral_pressure_y) / 2,
-                                                in.fc);
+            r.K = closed_form_ratio((r.lateral_pressure_x + r.lateral_pressure_y) / 2, in.fc);
             break;
     }
     r.fcc = r.K * in.fc;
@@ -153,6 +172,7 @@ mander_outcome mander_confinement(const mander_inputs& in) {
 }
 
 std::vector<double> rectangular_hoop_gaps(double bc, const std::vector<hooped_bar_row>& rows) {
+    const analysis_float_environment environment;
     std::vector<double> gaps;
     if (rows.empty()) return gaps;
     auto along = [&](const hooped_bar_row& row) {

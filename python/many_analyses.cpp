@@ -18,6 +18,8 @@
 #include <mphi/mphi.hpp>
 #include <mphi/parallel_runs.hpp>
 
+#include "python/python_progress.hpp"
+
 namespace py = pybind11;
 
 namespace {
@@ -120,18 +122,7 @@ void run_analyses(std::size_t n, int threads, const py::object& progress, summar
     std::size_t reported = 0;
     mphi::parallel_options options;
     options.threads = static_cast<unsigned>(threads);
-    options.progress = [&](std::size_t done) {
-        const py::gil_scoped_acquire acquire;
-        try {
-            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-            if (!progress.is_none() && done != reported) progress(done);
-            reported = done;
-            return true;
-        } catch (py::error_already_set& e) {
-            python_failure.emplace(std::move(e));
-            return false;
-        }
-    };
+    options.progress = mphi::python::python_progress(progress, reported, python_failure);
     mphi::parallel_outcome outcome;
     {
         const py::gil_scoped_release release;

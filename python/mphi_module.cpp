@@ -13,12 +13,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <mphi/mphi.hpp>
 #include <mphi/input_file.hpp>
+#include <mphi/parallel_runs.hpp>
 #include <mphi/result_files.hpp>
+
+#include "python/input_binding.hpp"
+#include "python/python_progress.hpp"
 
 // The material settings, the confinement and the derived quantities (materials_bindings.cpp).
 void bind_materials(pybind11::module_& m);
@@ -39,9 +42,11 @@ mphi::analysis_options options_with(const std::optional<mphi::analysis_error>& r
 std::string kind_name(mphi::cracking_kind kind) { return std::string(mphi::name_of(kind)); }
 std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::name_of(limit)); }
 
-// The analyses of one section under each load, shared out over the threads. The calling
-// thread holds no GIL while they run; every tenth of a second it takes the GIL to let
-// Python see a signal (Ctrl-C) and to report the count done to `progress`.
+// The analyses of one section under each load, shared out over the threads
+// (mphi::run_in_parallel). The calling thread holds no GIL while they run; every tenth of a
+// second it takes the GIL to let Python see a signal (Ctrl-C) and to report the count done
+// to `progress`. A thread the system refuses stops the sweep, raised as RuntimeError once
+// every started thread has been joined.
 std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
                                          const std::vector<double>& axial_loads, int threads,
                                          const py::object& progress,
@@ -49,64 +54,30 @@ std::vector<mphi::analysis_result> sweep(const mphi::section_input& section,
     const std::size_t n = axial_loads.size();
     std::vector<mphi::analysis_result> results(n);
     if (n == 0) return results;
-    const std::size_t n_threads =
-        std::min<std::size_t>(n, static_cast<std::size_t>(std::max(threads, 1)));
 
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::size_t done = 0;
-    std::exception_ptr worker_failure;
-    std::mutex mutex;
-    std::condition_variable finished_one;
     std::optional<py::error_already_set> python_failure;
-
-    auto work = [&] {
-        for (std::size_t i; !stop && (i = next++) < n;) {
-            try {
+    std::size_t reported = 0;
+    mphi::parallel_options parallel;
+    parallel.threads = static_cast<unsigned>(std::max(threads, 1));
+    parallel.progress = mphi::python::python_progress(progress, reported, python_failure);
+    mphi::parallel_outcome outcome;
+    {
+        const py::gil_scoped_release release;
+        outcome = mphi::run_in_parallel(
+            n,
+            [&](std::size_t i) {
                 mphi::section_input loaded = section;
                 loaded.axial_load = axial_loads[i];
                 mphi::analysis_options options;
                 options.materials = materials;
                 results[i] = mphi::analyse(loaded, options);
-            } catch (...) {  // no memory: the sweep stops and says so
-                const std::lock_guard lock(mutex);
-                if (!worker_failure) worker_failure = std::current_exception();
-                stop = true;
-            }
-            const std::lock_guard lock(mutex);
-            ++done;
-            finished_one.notify_one();
-        }
-    };
-
-    std::size_t reported = 0;
-    {
-        const py::gil_scoped_release release;
-        std::vector<std::thread> pool;
-        for (std::size_t t = 0; t < n_threads; ++t) pool.emplace_back(work);
-        std::unique_lock lock(mutex);
-        while (done < n && !stop) {
-            finished_one.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == n; });
-            const std::size_t now_done = done;
-            lock.unlock();
-            {
-                const py::gil_scoped_acquire acquire;
-                try {
-                    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-                    if (!progress.is_none() && now_done != reported) progress(now_done);
-                    reported = now_done;
-                } catch (py::error_already_set& e) {
-                    python_failure.emplace(std::move(e));
-                    stop = true;
-                }
-            }
-            lock.lock();
-        }
-        lock.unlock();
-        for (std::thread& thread : pool) thread.join();
+            },
+            parallel);
     }
     if (python_failure) throw std::move(*python_failure);
-    if (worker_failure) std::rethrow_exception(worker_failure);
+    if (outcome.no_thread) {
+        throw std::runtime_error("the sweep could not start its threads: " + *outcome.no_thread);
+    }
     if (!progress.is_none() && reported != n) progress(n);
     return results;
 }
@@ -197,13 +168,7 @@ PYBIND11_MODULE(_mphi, m) {
           py::call_guard<py::gil_scoped_release>(),
           "One analysis of the section under its axial_load (kN); row_count_error is the F6601 "
           "of read_input, reported where the program reports it.");
-    m.def("read_input", [](const std::string& path) {
-              mphi::input_reading reading = mphi::read_input(path);
-              return py::make_tuple(reading.section, reading.error, reading.notes,
-                                    reading.bar_row_count_error);
-          }, py::arg("path"),
-          "(section_input or None, analysis_error or None, notes, the F6601 of an unusable row "
-          "count or None)");
+    mphi::python::bind_read_input(m);
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
               for (const auto& w : mphi::check_section(s)) warnings.emplace_back(w.field, w.message);

@@ -3,6 +3,7 @@
 // An input file read as the program reads "input_2.txt": one number per record, at most
 // 20 of them (see the README for the forms), from a path or from bytes held in memory.
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,20 @@ struct input_reading {
     std::optional<analysis_error> error;
     std::vector<std::string> notes;
     std::optional<analysis_error> bar_row_count_error;
+    // Stopped by the caller's cancel flag (reading_options): the error's code is then
+    // error_code::cancelled, its operation OPEN or READ (where it waited), its message
+    // "the reading was cancelled".
+    bool cancelled = false;
+};
+
+// How a caller may steer the reading of a file.
+struct reading_options {
+    // A flag the caller may set at any time, from another thread or a signal handler (the
+    // reading only reads it). It matters where the reading waits: for the writer of a pipe
+    // (a FIFO opens only once one is there), or for the bytes of a slow writer. The flag is
+    // read at least every 0.1 s of such a wait, and once it is true the reading stops with
+    // `cancelled` set. Nothing (the default): the reading waits as long as it takes.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The options of an analysis of what was read: the reading's F6601, if any.
@@ -33,6 +48,7 @@ analysis_options options_of(const input_reading& reading);
 
 // The file at the path, read through a handle of its own; it is neither created nor written.
 input_reading read_input(const std::string& path);
+input_reading read_input(const std::string& path, const reading_options& options);
 
 // The same reading of the file's bytes; file_name is the name the errors give the file.
 input_reading read_input_bytes(std::string_view bytes, std::string_view file_name);

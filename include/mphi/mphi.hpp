@@ -8,8 +8,9 @@
 // a positive moment compresses the top face. Moments are taken about mid-height.
 //
 // The analysis keeps no state between calls and none shared between threads: any number
-// of threads may analyse sections at once. It saves the calling thread's floating-point
-// environment (rounding, trap masks, flags) on entry and restores it on return.
+// of threads may analyse sections at once. Every function here saves the calling thread's
+// floating-point environment (rounding, trap masks, flags) on entry, works in its own
+// (round to nearest, no trap) and restores the caller's on return.
 
 #include <array>
 #include <atomic>

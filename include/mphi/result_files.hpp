@@ -8,6 +8,8 @@
 
 namespace mphi {
 
+// As the analysis, these keep the caller's floating-point environment as it was.
+
 // The values of the records of "output.txt" that a result holds, one value a record:
 // cracking moment (kN·m) and curvature (both 0 when there is no cracking point), then the
 // yield moment (kN·m) and curvature. Fewer when the run stopped before them.

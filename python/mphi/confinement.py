@@ -8,6 +8,7 @@ import dataclasses
 import typing
 
 from . import _mphi
+from ._arguments import count as _count
 from .core import InputError, Section, _number
 
 __all__ = [
@@ -121,7 +122,7 @@ def mander_confinement(bc, dc, clear_spacing, clear_gaps, rho_cc, rho_x, rho_y, 
     form with the smaller or the mean pressure). A ManderConfinement, or InputError (F6701)."""
     result, error = _mphi.mander_confinement(
         _number(bc, "bc"), _number(dc, "dc"), _number(clear_spacing, "clear_spacing"),
-        [_number(w, "a clear gap") for w in clear_gaps], _number(rho_cc, "rho_cc"),
+        [_number(w, "clear_gaps") for w in clear_gaps], _number(rho_cc, "rho_cc"),
         _number(rho_x, "rho_x"), _number(rho_y, "rho_y"), _number(fyh, "fyh"), _number(fc, "fc"),
         str(rule))
     if error is not None:
@@ -134,10 +135,10 @@ def hoop_confinement(section, hoops, bars_per_row, rule="surface", materials=Non
     """The confinement of section's core by hoops: bars_per_row is the number of bars in each
     bar row, in the order of section.bar_areas. A HoopConfinement with the whole chain, eps_cu
     and the Section with that K, or InputError (F6701) naming the field."""
-    counts = [int(n) for n in bars_per_row]
+    counts = [_count(n, "bars_per_row") for n in bars_per_row]
     result, error = _mphi.hoop_confinement(
         section._input(0.0), _number(hoops.diameter, "diameter"),
-        _number(hoops.spacing, "spacing"), int(hoops.legs_x), int(hoops.legs_y),
+        _number(hoops.spacing, "spacing"), _count(hoops.legs_x, "legs_x"), _count(hoops.legs_y, "legs_y"),
         _number(hoops.yield_strength, "yield_strength"),
         _number(hoops.ultimate_strain, "ultimate_strain"), counts, str(rule),
         _settings_of(materials))

@@ -12,6 +12,7 @@ import typing
 import numpy as np
 
 from . import _mphi
+from ._arguments import number as _number, numbers_of as _numbers
 
 __all__ = [
     "Section", "Result", "CrackingPoint", "YieldPoint", "Curve", "SectionWarning",
@@ -58,13 +59,6 @@ def _outcome(raw, section, axial_load, materials=None):
     return AnalysisError(raw.error, result)
 
 
-def _number(value, name):
-    try:
-        return float(value)
-    except (TypeError, ValueError):
-        raise TypeError(f"{name} must be a number, not {value!r}") from None
-
-
 def _text(value):
     """A number as the input file writes it back exactly: a whole number without a point,
     any other in the shortest form that reads back to the same double."""
@@ -109,10 +103,7 @@ class Section:
         for field in dataclasses.fields(self):
             if field.name != "bar_areas":
                 object.__setattr__(self, field.name, _number(getattr(self, field.name), field.name))
-        areas = self.bar_areas
-        if np.ndim(areas) == 0:
-            areas = [areas]
-        object.__setattr__(self, "bar_areas", tuple(_number(a, "a bar area") for a in np.ravel(areas)))
+        object.__setattr__(self, "bar_areas", tuple(_numbers(self.bar_areas, "bar_areas")))
         object.__setattr__(self, "_row_count_error", None)
 
     @classmethod

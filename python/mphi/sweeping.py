@@ -9,6 +9,7 @@ import sys
 import numpy as np
 
 from . import _mphi
+from ._arguments import array_of_numbers, count
 from .core import Section, _outcome
 
 __all__ = ["Sweep", "Analyses", "sweep", "analyse_many"]
@@ -22,10 +23,12 @@ def _all_cores():
 
 
 def _threads(threads):
-    threads = _all_cores() if threads is None else int(threads)
+    threads = _all_cores() if threads is None else count(threads, "threads")
     if threads < 1:
         raise ValueError("threads must be at least 1")
-    return threads
+    # The library starts no more threads than there are pieces of work; beyond an int the
+    # count is no count of threads.
+    return min(threads, 2 ** 31 - 1)
 
 
 def _progress_bar(n):
@@ -145,7 +148,7 @@ class Analyses(_Arrays):
 
 
 def _loads(axial_loads):
-    return np.ascontiguousarray(np.ravel(np.asarray(axial_loads, dtype=float)))
+    return array_of_numbers(axial_loads, "axial_loads")
 
 
 def _settings(materials):

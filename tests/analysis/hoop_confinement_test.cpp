@@ -51,6 +51,19 @@ TEST(hoop_confinement, gives_the_chain_of_a_hand_calculation) {
     EXPECT_TRUE(analyse(r.section).complete());
 }
 
+TEST(hoop_confinement, one_listed_row_stands_at_both_faces_with_its_count) {
+    // One listed row of 4 bars is placed at the top and at the bottom: 3 gaps along each and
+    // one down each side; rho_cc counts the listed area once.
+    section_input s = column();
+    s.bar_areas = {4 * std::numbers::pi * 100};
+    const hoop_confinement_outcome o = hoop_confinement(s, column_hoops(), {4});
+    ASSERT_TRUE(o.result) << o.error->message;
+    const double along = 320.0 / 3 - 20;
+    const std::vector<double> expected{along, along, along, along, along, along, 480, 480};
+    EXPECT_EQ(o.result->clear_gaps, expected);
+    EXPECT_EQ(o.result->rho_cc, s.bar_areas[0] / (320 * 500));
+}
+
 TEST(hoop_confinement, closer_hoops_confine_more) {
     double k_before = 1;
     double ecu_before = 0.004;

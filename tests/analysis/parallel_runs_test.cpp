@@ -136,6 +136,10 @@ TEST(parallel_runs, an_exception_of_a_piece_is_thrown_after_every_worker_has_fin
 }
 
 TEST(parallel_runs_death, a_refused_thread_is_reported_after_the_started_ones_are_joined) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's own allocations fail first under the cap, and end the child.
+    GTEST_SKIP() << "the address space cap is not the program's under AddressSanitizer";
+#endif
     EXPECT_EXIT(run_with_threads_refused(), ::testing::ExitedWithCode(0), "");
 }
 

@@ -17,6 +17,7 @@
 #include "app/error_report.hpp"
 #include "app/program_files.hpp"
 #include "fileio/report_text.hpp"
+#include "support/private_mount.hpp"
 #include "support/program_run.hpp"
 
 namespace fs = std::filesystem;
@@ -220,26 +221,19 @@ std::string whole_records_within(const std::string& text, std::size_t size) {
     return text.substr(0, end);
 }
 
-// A limit on the size of the files the run may write is met like a disk that fills up at
-// that size, at every size: the file keeps the records that fit whole below it and no part
-// of the next, the first file refused is reported (F6422, when the files are closed, for
-// both files' records are still buffered then), and the run ends with its report, not by
-// the system's file-size signal. The limit holds for the file that takes standard error
-// too: the report reaches it up to the limit. No partial file is left behind.
-TEST(file_size_limit, at_every_size_leaves_whole_records_and_reports_a_full_disk) {
-    const std::string input = read_file(beam / "input_2.txt");
-    const std::string output = read_file(beam / "output.txt");      // 4 records, 108 bytes
-    const std::string mom_curv = read_file(beam / "mom_curv.txt");  // 13 records, 676 bytes
-    ASSERT_EQ(output.size(), 108u);
-    ASSERT_EQ(mom_curv.size(), 676u);
-    constexpr long largest = 700;
+// What one run under a file-size limit left, with the names in its folder.
+struct limited_run {
+    program_run run;
+    std::vector<std::string> names;
+};
 
-    // What each run left, with the names in its folder; four folders run side by side.
-    struct outcome {
-        program_run run;
-        std::vector<std::string> names;
-    };
-    std::vector<outcome> outcomes(largest + 1);
+// Runs the recorded cracking beam under every file-size limit from 1 to largest bytes, four
+// folders side by side; before each run its folder holds the given earlier result files
+// (none when empty). Index i of the result is the run under the limit i.
+std::vector<limited_run> runs_under_file_size_limits(long largest,
+                                                     const std::string& earlier_results) {
+    const std::string input = read_file(beam / "input_2.txt");
+    std::vector<limited_run> outcomes(static_cast<std::size_t>(largest) + 1);
     constexpr long n_folders = 4;
     std::vector<std::thread> folders;
     for (long first = 1; first <= n_folders; ++first) {
@@ -247,9 +241,13 @@ TEST(file_size_limit, at_every_size_leaves_whole_records_and_reports_a_full_disk
             scratch_directory folder;
             folder.write("input_2.txt", input);
             for (long limit = first; limit <= largest; limit += n_folders) {
+                if (!earlier_results.empty()) {
+                    folder.write("output.txt", earlier_results);
+                    folder.write("mom_curv.txt", earlier_results);
+                }
                 run_options options;
                 options.file_size_limit = limit;
-                outcome& got = outcomes[static_cast<std::size_t>(limit)];
+                limited_run& got = outcomes[static_cast<std::size_t>(limit)];
                 got.run = mphi::testing::run_program_in(folder.path(), options);
                 for (const auto& entry : fs::directory_iterator(folder.path())) {
                     got.names.push_back(entry.path().filename().string());
@@ -259,11 +257,31 @@ TEST(file_size_limit, at_every_size_leaves_whole_records_and_reports_a_full_disk
         });
     }
     for (std::thread& folder : folders) folder.join();
+    return outcomes;
+}
 
-    for (long limit = 1; limit <= largest; ++limit) {
+// Checks the runs of runs_under_file_size_limits. A limit on the size of the files the run
+// may write is met like a disk that fills up at that size, at every size: a file keeps the
+// records that fit whole below it and no part of the next; one that no whole record
+// reached keeps what it held before the run. The first file refused is reported (F6422,
+// when the files are closed, for both files' records are still buffered then), and the run
+// ends with its report, not by the system's file-size signal. The limit holds for the file
+// that takes standard error too: the report reaches it up to the limit. No partial file
+// is left behind.
+void expect_whole_records_or_earlier_results(const std::vector<limited_run>& outcomes,
+                                             const std::string& earlier_results) {
+    const std::string output = read_file(beam / "output.txt");      // 4 records, 108 bytes
+    const std::string mom_curv = read_file(beam / "mom_curv.txt");  // 13 records, 676 bytes
+    ASSERT_EQ(output.size(), 108u);
+    ASSERT_EQ(mom_curv.size(), 676u);
+    auto expected = [&](const std::string& text, std::size_t size) {
+        const std::string kept = whole_records_within(text, size);
+        return kept.empty() ? earlier_results : kept;
+    };
+    for (std::size_t limit = 1; limit < outcomes.size(); ++limit) {
         SCOPED_TRACE("file-size limit " + std::to_string(limit));
-        const program_run& result = outcomes[static_cast<std::size_t>(limit)].run;
-        const auto size = static_cast<std::size_t>(limit);
+        const program_run& result = outcomes[limit].run;
+        const std::size_t size = limit;
         const std::string refused = size < output.size()     ? "output.txt"
                                     : size < mom_curv.size() ? "mom_curv.txt"
                                                              : "";
@@ -275,12 +293,93 @@ TEST(file_size_limit, at_every_size_leaves_whole_records_and_reports_a_full_disk
         EXPECT_EQ(result.exit_status, refused.empty() ? 0 : 1);
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.standard_error, report.substr(0, size));
-        EXPECT_EQ(result.output.value_or("<missing>"), whole_records_within(output, size));
-        EXPECT_EQ(result.mom_curv.value_or("<missing>"), whole_records_within(mom_curv, size));
-        EXPECT_EQ(outcomes[static_cast<std::size_t>(limit)].names,
+        EXPECT_EQ(result.output.value_or("<missing>"), expected(output, size));
+        EXPECT_EQ(result.mom_curv.value_or("<missing>"), expected(mom_curv, size));
+        EXPECT_EQ(outcomes[limit].names,
                   (std::vector<std::string>{"input_2.txt", "mom_curv.txt", "output.txt"}));
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+TEST(file_size_limit, at_every_size_leaves_whole_records_and_reports_a_full_disk) {
+    expect_whole_records_or_earlier_results(runs_under_file_size_limits(700, ""), "");
+}
+
+// With earlier results in place: from 1 byte to below one record (27 bytes in output.txt,
+// 52 in mom_curv.txt) the limit lets no whole record through, and the earlier results
+// stay as they were; beyond, the whole records that fit replace them.
+TEST(file_size_limit, below_one_record_keeps_the_earlier_results) {
+    expect_whole_records_or_earlier_results(runs_under_file_size_limits(120, old_content),
+                                            old_content);
+}
+
+// A result folder on a small tmpfs that the earlier results fill: the partial files
+// receive nothing, and the earlier results stay. With room for one more page, output.txt
+// is renewed and only mom_curv.txt keeps its earlier content.
+struct small_disk_case {
+    const char* name;
+    const char* tmpfs_options;
+    std::string refused;
+};
+
+void PrintTo(const small_disk_case& c, std::ostream* out) { *out << c.name; }
+
+class small_disk : public ::testing::TestWithParam<small_disk_case> {};
+
+TEST_P(small_disk, keeps_the_earlier_results_that_no_whole_record_reached) {
+    mphi::testing::private_mount disk(GetParam().tmpfs_options);
+    if (!disk.impossible().empty()) GTEST_SKIP() << disk.impossible();
+    // One page each: input_2.txt, output.txt, mom_curv.txt.
+    disk.write("input_2.txt", read_file(beam / "input_2.txt"));
+    disk.write("output.txt", old_content);
+    disk.write("mom_curv.txt", old_content);
+    const program_run result = mphi::testing::run_program_in(disk.path());
+
+    const std::string& refused = GetParam().refused;
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.standard_error,
+              std::string(mphi::report_text('F', 6422, "CLOSE", refused,
+                                            mphi::write_fault(ENOSPC, refused).message)
+                              .text()));
+    EXPECT_EQ(result.output.value_or("<missing>"),
+              refused == "output.txt" ? old_content : read_file(beam / "output.txt"));
+    EXPECT_EQ(result.mom_curv.value_or("<missing>"), old_content);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"input_2.txt", "mom_curv.txt", "output.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(all, small_disk,
+                         ::testing::Values(small_disk_case{"full", "size=12k", "output.txt"},
+                                           small_disk_case{"one_page_free", "size=16k",
+                                                           "mom_curv.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a read-only file system the result files open for reading only; the first record,
+// which would cut output.txt, is refused, and the report says why: the file system, not
+// the descriptor the cut met.
+TEST(read_only_file_system, refuses_the_first_record_and_says_why) {
+    mphi::testing::private_mount disk("size=64k");
+    if (!disk.impossible().empty()) GTEST_SKIP() << disk.impossible();
+    disk.write("input_2.txt", read_file(beam / "input_2.txt"));
+    disk.write("output.txt", old_content);
+    disk.write("mom_curv.txt", old_content);
+    ASSERT_TRUE(disk.remount_read_only());
+    const program_run result = mphi::testing::run_program_in(disk.path());
+
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.standard_error,
+              std::string(mphi::report_text('F', 6421, "WRITE", "output.txt",
+                                            mphi::write_fault(EROFS, "output.txt").message)
+                              .text()));
+    EXPECT_NE(result.standard_error.find("(Read-only file system)"), std::string::npos);
+    EXPECT_EQ(result.output.value_or("<missing>"), old_content);
+    EXPECT_EQ(result.mom_curv.value_or("<missing>"), old_content);
 }
 
 // Started with standard output and error closed, the program must not hand their
@@ -368,6 +467,9 @@ TEST_F(file_fault, output_that_may_only_be_read_refuses_the_first_record) {
     const program_run result = run_unprivileged();
 
     expect_report(result, heading(6421, "WRITE", "output.txt"));
+    // The refusal met at opening, not the descriptor open for reading only that the cut met.
+    EXPECT_NE(result.standard_error.find("(Permission denied)"), std::string::npos)
+        << result.standard_error;
     EXPECT_EQ(result.output.value_or("<missing>"), old_content);
     EXPECT_EQ(result.mom_curv.value_or("<missing>"), "");
 }

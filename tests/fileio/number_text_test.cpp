@@ -50,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{std::nextafter(1.0e7, 0.0), "9999999.999999998000000"},
         text_case{-std::nextafter(1.0e7, 0.0), "-9999999.999999998000000"},
         text_case{std::nextafter(1.0, 2.0), "1.000000000000000"},
-        text_case{-531020.0393553742, "-531020.039355374200000"}),
+        text_case{-531020.0393553742, "-531020.039355374200000"},
+        // No analysis writes these; a caller of the library may hand them over.
+        text_case{std::numeric_limits<double>::infinity(), "Infinity"},
+        text_case{-std::numeric_limits<double>::infinity(), "-Infinity"},
+        text_case{std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        text_case{-std::numeric_limits<double>::quiet_NaN(), "NaN"}),
     [](const auto& info) { return mphi::testing::case_name(info.index, info.param.text); });
 
 TEST(number_text, is_never_longer_than_its_field) {

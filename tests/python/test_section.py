@@ -107,7 +107,7 @@ def test_repr_shows_every_value_with_its_unit_and_each_row_depth():
 
 def test_a_section_takes_numbers_of_any_kind_and_one_area_for_both_faces():
     np = pytest.importorskip("numpy")
-    section = mphi.Section(np.float32(350), np.int64(700), "35", 500, 50, 50, 40, np.array([804.0]))
+    section = mphi.Section(np.float32(350), np.int64(700), np.uint8(35), 500, 50, 50, 40, np.array([804.0]))
     assert section.width == 350.0 and type(section.height) is float and section.fc == 35.0
     assert section.bar_areas == (804.0,)
     assert mphi.Section(350, 700, 35, 500, 50, 50, 40, 804).bar_areas == (804.0,)

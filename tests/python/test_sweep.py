@@ -65,7 +65,7 @@ def test_the_loads_reach_every_outcome(expected):
 
 def test_a_sweep_takes_sections_faults_and_shapes_as_they_come():
     zero_height = mphi.Section(450, 0, 40, 460, 45, 45, 30, [1257, 1257])
-    s = mphi.sweep(zero_height, [[100, 200]], threads=2)
+    s = mphi.sweep(zero_height, np.array([100, 200]), threads=2)
     assert s.error.tolist() == ["M6103", "M6103"]
     assert np.isnan(s.yield_moment).all() and s.governs.tolist() == [None, None]
     empty = mphi.sweep(COLUMN, [])

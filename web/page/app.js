@@ -247,6 +247,7 @@ function draw_section() {
   label.textContent = `h = ${format_length(h)} mm`;
   drawing.append(label);
   drawing.append(svg_element('text', { x: X(b / 2), y: Y(0) - 8, 'text-anchor': 'middle', class: 'dimension' }, 'top face'));
+  draw_hoops(drawing, X, Y, section, depths);
 }
 
 // ---- Charts ------------------------------------------------------------------------
@@ -417,7 +418,9 @@ async function run_analysis(event) {
   if (Object.keys(problems).length > 0) return;
   $('#run').disabled = true;
   try {
-    const answer = await post('/api/analyse', section);
+    // With material settings (materials_panel.js) the run goes with them.
+    const request = analysis_request(section);
+    const answer = await post(request.path, request.body);
     if (answer.status !== 200) {
       show_notes({ [answer.body.field || 'bar_areas']: answer.body.message }, []);
       show_error({ code: `HTTP ${answer.status}`, message: answer.body.message });
@@ -430,6 +433,7 @@ async function run_analysis(event) {
     show_error(reply.error);
     draw_curves();
     fill_results(reply);
+    show_derived(reply, section);
     fill_print_input(section);
     for (const id of ['#download-input', '#download-output', '#download-mom-curv']) $(id).disabled = false;
   } catch (error) {

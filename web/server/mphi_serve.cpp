@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "server/http_server.hpp"
+#include "server/interaction_interface.hpp"
 #include "server/json_interface.hpp"
 #include "server/materials_interface.hpp"
 #include "server/page_files.hpp"
@@ -47,6 +48,34 @@ mphi::web::http_answer problem(int status, const std::string& message) {
     return mphi::web::json_answer({status, mphi::web::problem_json({"", message})});
 }
 
+using mphi::web::limited_analyses;
+using mphi::web::reply;
+
+// Answered at once on the event thread: no analysis.
+struct immediate_route {
+    std::string_view path;
+    reply (*handler)(const std::string& body);
+};
+const immediate_route immediate_routes[] = {
+    {"/api/check", mphi::web::check_request},
+    {"/api/confinement", mphi::web::confinement_request},
+    {"/api/derived", mphi::web::derived_request},
+};
+
+// Analyses: on a thread of their own, each analysis waiting for a core.
+struct analysis_route {
+    std::string_view path;
+    reply (*handler)(const std::string& body, const limited_analyses& analyses);
+};
+const analysis_route analysis_routes[] = {
+    {"/api/analyse", [](const std::string& body, const limited_analyses& a) { return mphi::web::analyse_request(body, a.plain); }},
+    {"/api/sweep", [](const std::string& body, const limited_analyses& a) { return mphi::web::sweep_request(body, a.plain); }},
+    {"/api/analyse_materials",
+     [](const std::string& body, const limited_analyses& a) { return mphi::web::analyse_materials_request(body, a.with_materials); }},
+    // On its own two threads (interaction_threads), not the slots.
+    {"/api/interaction", [](const std::string& body, const limited_analyses&) { return mphi::web::interaction_request(body); }},
+};
+
 // The page's files, the JSON interface and, for anything else, a refusal.
 mphi::web::routed_request route(mphi::web::http_request& request) {
     using mphi::web::http_answer;
@@ -59,23 +88,15 @@ mphi::web::routed_request route(mphi::web::http_request& request) {
     // The page has no icon; a browser asks for one all the same.
     if (request.path == "/favicon.ico" && get) return {http_answer{204, "", "", false}, {}};
     const bool post = request.method == "POST";
-    // Answered at once: no analysis.
-    using immediate_handler = mphi::web::reply (*)(const std::string&);
-    for (const auto& [path, handler] : {std::pair<std::string_view, immediate_handler>{"/api/check", mphi::web::check_request},
-                                        {"/api/confinement", mphi::web::confinement_request},
-                                        {"/api/derived", mphi::web::derived_request}}) {
-        if (request.path != path) continue;
+    for (const immediate_route& r : immediate_routes) {
+        if (request.path != r.path) continue;
         if (!post) return {problem(405, "only POST is served here"), {}};
-        return {mphi::web::json_answer(handler(request.body)), {}};
+        return {mphi::web::json_answer(r.handler(request.body)), {}};
     }
-    // Analyses: on a thread of their own, waiting for a core.
-    using analysis_handler = mphi::web::reply (*)(const std::string&, const mphi::web::limited_analyses&);
-    for (const auto& [path, handler] : {std::pair<std::string_view, analysis_handler>{"/api/analyse", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::analyse_request(body, a.plain); }},
-                                        {"/api/sweep", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::sweep_request(body, a.plain); }},
-                                        {"/api/analyse_materials", [](const std::string& body, const mphi::web::limited_analyses& a) { return mphi::web::analyse_materials_request(body, a.with_materials); }}}) {
-        if (request.path != path) continue;
+    for (const analysis_route& r : analysis_routes) {
+        if (request.path != r.path) continue;
         if (!post) return {problem(405, "only POST is served here"), {}};
-        return {std::nullopt, [body = std::move(request.body), handler](const mphi::web::limited_analyses& analyses) {
+        return {std::nullopt, [body = std::move(request.body), handler = r.handler](const limited_analyses& analyses) {
                     return mphi::web::json_answer(handler(body, analyses));
                 }};
     }

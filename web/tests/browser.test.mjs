@@ -244,3 +244,32 @@ test('the printed summary holds the input, the assumptions, the results and the 
   if (screenshots) await page.pdf({ path: join(screenshots, 'mphi-serve-summary.pdf') });
   await page.emulateMedia({ media: 'screen' });
 });
+
+test('the interaction panel draws both curves and marks the design actions inside or outside', async () => {
+  await open_page();
+  await page.fill('#interaction-actions', '1500, 300\n3000, -2000');
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/interaction'));
+  await page.click('#run-interaction');
+  // The page's own answer (the interface's values against the library: tests/web).
+  const response = await answered;
+  assert.deepEqual(JSON.parse(response.request().postData()).actions, [[1500, 300], [3000, -2000]]);
+  const expected = await response.json();
+  await page.waitForSelector('#interaction-table tbody tr');
+  for (const direction of ['positive', 'negative']) {
+    const drawn = await page.$$eval(`#interaction-chart circle.point[data-direction="${direction}"]`, (dots) => dots.length);
+    assert.equal(drawn, expected[direction].first_yield_moment.filter((m) => m !== null).length, direction);
+  }
+  const points = await page.$$eval('#interaction-chart circle.mark[data-point]', (rings) => rings.length);
+  assert.equal(points, 8);
+  const inside = await page.$$eval('#interaction-chart circle.mark[data-action]', (rings) => rings.map((r) => r.dataset.inside));
+  assert.deepEqual(inside, expected.actions.map((a) => String(a.inside === true)));
+  assert.deepEqual(expected.actions.map((a) => a.inside), [true, false]);
+  const rows = await page.$$eval('#interaction-table tbody tr', (trs) => trs.map((tr) => tr.cells[6].textContent));
+  assert.equal(rows[0], 'inside');
+  assert.ok(rows[1].startsWith('outside'));
+  const csv = await downloaded('#download-interaction-csv');
+  assert.equal(csv.bytes.toString('utf8'), expected.csv);
+  const svg = await downloaded('#download-interaction-svg');
+  assert.ok(svg.bytes.toString('utf8').startsWith('<svg'));
+  if (screenshots) await page.locator('#interaction-panel').screenshot({ path: join(screenshots, 'mphi-serve-interaction.png') });
+});

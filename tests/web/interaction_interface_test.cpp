@@ -1,0 +1,83 @@
+// POST /api/interaction: the library's diagram in kN·m, the design actions checked against
+// it, its CSV text; a body it cannot take is refused naming the field.
+#include "server/interaction_interface.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "mphi/interaction.hpp"
+#include "mphi/interaction_csv.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+const json beam = {{"fc", 35},          {"confinement", 1.1}, {"fy", 500},
+                   {"width", 350},      {"height", 700},      {"cover_bottom", 50},
+                   {"cover_top", 50},   {"cover_side", 40},   {"bar_areas", {1473, 402}}};
+
+// The same beam as the library takes it (the axial load is not used).
+const mphi::section_input beam_input{0, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}};
+
+TEST(interaction_request, gives_the_librarys_diagram_in_kn_m_and_checks_the_actions) {
+    const mphi::web::reply r = mphi::web::interaction_request(
+        json{{"section", beam}, {"loads", 11}, {"actions", {{0, 100}, {0, -1000}, {1e6, 1}}}}.dump());
+    ASSERT_EQ(r.status, 200) << r.body.dump();
+    mphi::interaction_options o;
+    o.loads = 11;
+    const mphi::interaction_diagram d = mphi::interaction(beam_input, o);
+    EXPECT_EQ(r.body["csv"], mphi::interaction_csv_text(d));
+    EXPECT_EQ(r.body["compression_capacity"].get<double>(), d.compression_capacity);
+    const json& negative = r.body["negative"];
+    EXPECT_EQ(negative["compressed_face"], "bottom");
+    ASSERT_EQ(negative["axial_load"].size(), d.negative.entries.size());
+    for (std::size_t k = 0; k < d.negative.entries.size(); ++k) {
+        const mphi::interaction_entry& e = d.negative.entries[k];
+        if (std::isnan(e.first_yield_moment)) {
+            EXPECT_TRUE(negative["first_yield_moment"][k].is_null());
+            EXPECT_EQ(negative["error"][k]["code"], e.first_yield_error->code_text());
+        } else {
+            EXPECT_EQ(negative["first_yield_moment"][k].get<double>(), e.first_yield_moment / 1000000);
+            EXPECT_TRUE(negative["error"][k].is_null());
+        }
+    }
+    EXPECT_EQ(r.body["positive"]["points"]["pure_tension"]["axial_load"].get<double>(), d.tension_capacity);
+    const json& actions = r.body["actions"];
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0]["inside"], true);
+    EXPECT_EQ(actions[0]["direction"], "positive");
+    EXPECT_EQ(actions[1]["inside"], false);
+    EXPECT_EQ(actions[1]["direction"], "negative");
+    EXPECT_GT(actions[1]["ratio"].get<double>(), 1);
+    EXPECT_EQ(actions[2]["inside"], false);
+    EXPECT_TRUE(actions[2]["ratio"].is_null());
+}
+
+TEST(interaction_request, refuses_a_body_it_cannot_take_naming_the_field) {
+    struct refusal {
+        json body;
+        const char* field;
+    };
+    const refusal cases[] = {
+        {json{{"section", beam}, {"loads", 1}}, "loads"},
+        {json{{"section", beam}, {"loads", 2.5}}, "loads"},
+        {json{{"section", beam}, {"loads", 500}}, "loads"},
+        {json{{"section", beam}, {"actions", {{1, 2, 3}}}}, "actions"},
+        {json{{"section", beam}, {"actions", {{1, "2"}}}}, "actions"},
+        {json{{"section", beam}, {"colour", "red"}}, "colour"},
+        {json{{"loads", 5}}, "section"},
+    };
+    for (const refusal& c : cases) {
+        const mphi::web::reply r = mphi::web::interaction_request(c.body.dump());
+        EXPECT_EQ(r.status, 400) << c.body.dump();
+        EXPECT_EQ(r.body["field"], c.field) << r.body.dump();
+    }
+    EXPECT_EQ(mphi::web::interaction_request("not json").status, 400);
+    json no_rows = beam;
+    no_rows["bar_areas"] = json::array();
+    EXPECT_EQ(mphi::web::interaction_request(json{{"section", no_rows}}.dump()).status, 400);
+}
+
+}  // namespace
