@@ -30,6 +30,13 @@ void name_the_capacity(const section_input& section, analysis_error& error) {
 
 }  // namespace
 
+void run_first_yield_analysis(const section_input& section, model_setup& s,
+                              analysis_result& result) {
+    run_analysis_sequence(s.axial_load, s.model, s.tables, result);
+    result.cancelled = first_fault() == fault_kind::cancelled;
+    if (result.error) name_the_capacity(section, *result.error);
+}
+
 analysis_result analyse(const section_input& section) { return analyse(section, {}); }
 
 analysis_result analyse(const section_input& section, const analysis_options& options) {
@@ -41,9 +48,7 @@ analysis_result analyse(const section_input& section, const analysis_options& op
     } else {
         model_setup& s = outcome.setup;
         s.model.cancel = options.cancel;
-        run_analysis_sequence(s.axial_load, s.model, s.tables, result);
-        result.cancelled = first_fault() == fault_kind::cancelled;
-        if (result.error) name_the_capacity(section, *result.error);
+        run_first_yield_analysis(section, s, result);
     }
     return result;
 }

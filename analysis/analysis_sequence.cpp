@@ -15,7 +15,12 @@ namespace {
 
 constexpr double single_tenth = static_cast<double>(0.1f);
 
-// The error of a search that ended without balance: its fault, or M6300.
+section_state state_of(const characteristic_point& p) {
+    return {p.curvature, p.moment, p.ref_strain};
+}
+
+}  // namespace
+
 analysis_error search_error(const std::string& where, search_status status, double residual) {
     if (status == search_status::fault) return fault_error(first_fault());
     char amount[32];
@@ -32,12 +37,6 @@ analysis_error no_yield_point_error() {
                       "no yield point at positive curvature: the axial load alone takes the "
                       "section past first yield");
 }
-
-section_state state_of(const characteristic_point& p) {
-    return {p.curvature, p.moment, p.ref_strain};
-}
-
-}  // namespace
 
 std::array<double, n_curve_points> curve_curvatures(double cracking_curvature,
                                                     double yield_curvature) {

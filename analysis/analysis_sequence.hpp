@@ -1,11 +1,16 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "mphi/mphi.hpp"
 #include "section/section.hpp"
+#include "solution/stepping_search.hpp"
 
 namespace mphi {
+
+// The error of a search that ended without balance: its fault, or M6300 naming where.
+analysis_error search_error(const std::string& where, search_status status, double residual);
 
 // The load against the two reference profiles, each evaluated on the committed tables
 // themselves (which keep the crack-limit states afterwards); every ratio divides by

@@ -116,6 +116,8 @@ const char* compressed_face(bending_direction direction) {
 }
 
 interaction_diagram interaction(const section_input& section, const interaction_options& options) {
+    // The grid and the entries are formed here too: the caller's environment stays as it was.
+    const analysis_float_environment environment;
     interaction_diagram d{};
     d.positive.direction = bending_direction::positive;
     d.negative.direction = bending_direction::negative;
@@ -206,6 +208,7 @@ interaction_diagram interaction(const section_input& section, const interaction_
 action_check check_action(const interaction_diagram& diagram, interaction_limit limit,
                           double axial_load, double moment) {
     (void)limit;  // first yield only, until the response beyond yield is part of the diagram
+    const analysis_float_environment environment;
     const bool negative = moment < 0;
     const interaction_curve& c = negative ? diagram.negative : diagram.positive;
     action_check check{c.direction, std::nullopt, std::nullopt, not_a_number, {}};

@@ -28,6 +28,12 @@ struct setup_outcome {
 setup_outcome set_up_model(const section_input& section, const material_settings& materials = {},
                            const std::optional<analysis_error>& bar_row_count_error = std::nullopt);
 
+// The first-yield analysis of a set-up section, as analyse runs it: the sequence, whether it
+// was cancelled, and a search's error naming the capacity it was asked to pass. The caller
+// holds the analysis scope; the tables keep the last curve point's states.
+void run_first_yield_analysis(const section_input& section, model_setup& setup,
+                              analysis_result& result);
+
 // The refusal of material settings for this section, if any: a given value that is not a
 // positive finite number (within single precision where it is held so), a tensile
 // strength given with no tension, a given Ec not above both secant moduli fc / eps_c0 and

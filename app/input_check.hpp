@@ -1,15 +1,22 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "mphi/mphi.hpp"
 
 namespace mphi {
 
-// mphi --check: reads the input file as a run would (without creating it when it is
-// missing), prints the reading's notes ("note: ...") and the section's warnings
-// ("warning: <field>: ...") on standard output, one a line,
-// and returns the exit status: 0 when the file was read. A reading error ends the process
-// with its report and exit status 1; a missing file is said on standard output, status 1.
-// Analyses nothing and creates no file.
-int check_input_file(const std::string& name);
+// What mphi --check has to say of the input file, read as a run reads it but without
+// creating it when it is missing: the reading's notes ("note: ...") and the section's
+// warnings ("warning: <field>: ..."), one a line, for standard output.
+struct input_check {
+    std::string text;                     // for standard output, each line ended by \n
+    std::optional<analysis_error> error;  // a reading error: the run's report instead
+    int exit_status = 0;                  // 0 when the file was read
+};
+
+// Analyses nothing and creates no file. A missing file is said in the text, status 1.
+input_check check_input_file(const std::string& name);
 
 }  // namespace mphi

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/error_report.hpp"
+#include "app/full_response_run.hpp"
 #include "app/input_check.hpp"
 #include "app/interaction_file.hpp"
 #include "app/interrupts.hpp"
@@ -13,20 +14,12 @@
 #include "mphi/mphi.hpp"
 #include "mphi/result_files.hpp"
 
-namespace {
-
-// The reader's errors, and its F6601 that the analysis reports, name the input file.
-[[noreturn]] void stop(const mphi::analysis_error& error) {
-    mphi::runtime_error_report(error.letter(), error.number(), error.operation, error.file_name,
-                               error.message);
-}
-
-}  // namespace
-
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the
 // working directory, writes "output.txt" and "mom_curv.txt". Without options it prints
 // nothing; the options (app/program_options.hpp) are read before any file is touched.
+// With --full it follows the response on to its ultimate point and writes
+// "full_response.csv" and "full_response.txt" beside them.
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const mphi::option_parsing parsed = mphi::parse_program_options(arguments);
@@ -38,7 +31,15 @@ int main(int argc, char** argv) {
         std::fputs(mphi::help_text().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (parsed.options->check) return mphi::check_input_file("input_2.txt");
+    if (parsed.options->check) {
+        const mphi::input_check check = mphi::check_input_file("input_2.txt");
+        if (check.error) {
+            const mphi::analysis_error& e = *check.error;
+            mphi::runtime_error_report(e.letter(), e.number(), e.operation, e.file_name, e.message);
+        }
+        std::fputs(check.text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? check.exit_status : 1;
+    }
 
     mphi::install_interrupt_handlers();
     // One run at a time in the folder, from the first opening to the end.
@@ -47,8 +48,12 @@ int main(int argc, char** argv) {
     mphi::text_file& output = mphi::open_text_file("output.txt");
     mphi::text_file& mom_curv = mphi::open_text_file("mom_curv.txt");
 
+    if (parsed.options->full) {
+        mphi::run_full_response(parsed.options->full_settings, input, output, mom_curv);
+    }
+
     const mphi::input_reading reading = mphi::read_section_input(input);
-    if (reading.error) stop(*reading.error);
+    if (reading.error) mphi::stop_with_report(*reading.error, input);
 
     // A signal now stops the analysis, and the records of what it computed are written.
     mphi::defer_interrupts();
@@ -65,6 +70,6 @@ int main(int argc, char** argv) {
     if (parsed.options->interaction && !result.cancelled) {
         mphi::write_interaction_file(*reading.section, &mphi::interrupt_requested());
     }
-    if (result.error && !result.cancelled) stop(*result.error);
+    if (result.error && !result.cancelled) mphi::stop_with_report(*result.error, input);
     mphi::end_run(0);
 }

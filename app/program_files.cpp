@@ -313,14 +313,15 @@ bool read_number_record(text_file& file, double& target) {
     report({result.fault_number, "READ", file.name, result.message});
 }
 
-void write_number_record(text_file& file, std::span<const double> values) {
+namespace {
+
+void write_record(text_file& file, const std::string& record) {
     if (!file.writing) {
         if (!start_partial_file(file)) {
             if (auto fault = cut_at_current_position(file)) report(*fault);
         }
         file.writing = true;
     }
-    const std::string record = number_record(values);
     for (char byte : record) {
         file.output_buffer[file.output_fill++] = byte;
         if (file.output_fill == file.output_buffer.size()) {
@@ -328,6 +329,16 @@ void write_number_record(text_file& file, std::span<const double> values) {
         }
     }
     file.record_ends.push_back(file.output_fill);
+}
+
+}  // namespace
+
+void write_number_record(text_file& file, std::span<const double> values) {
+    write_record(file, number_record(values));
+}
+
+void write_text_record(text_file& file, std::string_view text) {
+    write_record(file, std::string(text) + "\r\n");
 }
 
 void write_number_record(text_file& file, double first) {

@@ -49,6 +49,8 @@ bool read_number_record(text_file& file, double& target);
 void write_number_record(text_file& file, std::span<const double> values);
 void write_number_record(text_file& file, double first);
 void write_number_record(text_file& file, double first, double second);
+// Appends one record of text, ended by CR LF as the number records are, in the same way.
+void write_text_record(text_file& file, std::string_view text);
 
 // Passes the buffered bytes to every open file and closes them in the order of opening,
 // each partial file flushed to the disk and renamed over its file (a failed write leaves

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "app/full_response_options.hpp"
+
 namespace mphi {
 namespace {
 
@@ -16,7 +18,24 @@ struct option_entry {
     store apply;                  // stores the option; a problem with its value, if any
 };
 
-const std::array<option_entry, 3> option_table{{
+// A setting of --full: a number, stored in the field the member pointer names.
+template <double full_response_settings::*field>
+std::optional<std::string> full_setting(program_options& o, std::string_view value) {
+    o.full_setting_named = true;
+    return store_number(o.full_settings.*field, value);
+}
+
+template <double hardening_settings::*field>
+std::optional<std::string> hardening_setting(program_options& o, std::string_view value) {
+    o.full_setting_named = true;
+    o.hardening_named = true;
+    if constexpr (field == &hardening_settings::onset_strain) o.hardening_parts |= 1u;
+    if constexpr (field == &hardening_settings::ultimate_strain) o.hardening_parts |= 2u;
+    if constexpr (field == &hardening_settings::ultimate_strength) o.hardening_parts |= 4u;
+    return store_number(o.hardening_given.*field, value);
+}
+
+const std::array<option_entry, 12> option_table{{
     {"help", "", "list the options and end", false,
      [](program_options& o, std::string_view) -> std::optional<std::string> {
          o.help = true;
@@ -39,6 +58,41 @@ const std::array<option_entry, 3> option_table{{
          o.interaction = true;
          return std::nullopt;
      }},
+    {"full", "",
+     "also follow the response beyond first yield to its ultimate point and write "
+     "full_response.csv and full_response.txt beside the result files (the settings below)",
+     false,
+     [](program_options& o, std::string_view) -> std::optional<std::string> {
+         o.full = true;
+         return std::nullopt;
+     }},
+    {"spalling-strain", "STRAIN", "with --full: the cover concrete is gone at this strain (0.006)",
+     false, full_setting<&full_response_settings::spalling_strain>},
+    {"concrete-ultimate-strain", "STRAIN",
+     "with --full: the ultimate strain at the top face (K = 1) or the core's top edge (0.004)", false,
+     full_setting<&full_response_settings::concrete_ultimate_strain>},
+    {"steel-strain-limit", "STRAIN",
+     "with --full: the bottom bars' tension at which the response ends (0.06, or the hardening's "
+     "ultimate strain where smaller)",
+     false,
+     [](program_options& o, std::string_view value) -> std::optional<std::string> {
+         o.full_setting_named = true;
+         double limit = 0;
+         if (std::optional<std::string> problem = store_number(limit, value)) return problem;
+         o.full_settings.steel_strain_limit = limit;
+         return std::nullopt;
+     }},
+    {"strength-drop", "FRACTION",
+     "with --full: the response ends where the moment falls below this fraction of its largest (0.8)",
+     false, full_setting<&full_response_settings::strength_drop>},
+    {"hardening-onset-strain", "STRAIN", "with --full: strain hardening of the steel from this strain",
+     false, hardening_setting<&hardening_settings::onset_strain>},
+    {"hardening-ultimate-strain", "STRAIN", "with --full: the strain where the steel reaches fsu",
+     false, hardening_setting<&hardening_settings::ultimate_strain>},
+    {"hardening-ultimate-strength", "MPA", "with --full: fsu, the steel's ultimate strength", false,
+     hardening_setting<&hardening_settings::ultimate_strength>},
+    {"hardening-exponent", "P", "with --full: the exponent of the hardening curve (2)", false,
+     hardening_setting<&hardening_settings::exponent>},
 }};
 
 const option_entry* entry_named(std::string_view name) {
@@ -105,6 +159,7 @@ option_parsing parse_program_options(std::span<const std::string_view> arguments
             return refused(dashed(entry->name) + " stands alone");
         }
     }
+    if (std::optional<std::string> problem = settle_full_response(options)) return refused(*problem);
     return {options, {}};
 }
 

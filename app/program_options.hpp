@@ -17,12 +17,22 @@
 #include <string>
 #include <string_view>
 
+#include "mphi/full_response.hpp"
+
 namespace mphi {
 
 struct program_options {
     bool help = false;   // --help: list the options and end
     bool check = false;  // --check: read and check input_2.txt, analyse nothing
     bool interaction = false;  // --interaction: also write interaction.csv
+    // --full: the response beyond first yield, with its settings (--spalling-strain ...,
+    // app/full_response_options.hpp); their values are judged once the input is read.
+    bool full = false;
+    full_response_settings full_settings;
+    hardening_settings hardening_given;  // the hardening options as given
+    bool hardening_named = false;
+    unsigned hardening_parts = 0;  // given: 1 onset strain, 2 ultimate strain, 4 ultimate strength
+    bool full_setting_named = false;
 };
 
 struct option_parsing {

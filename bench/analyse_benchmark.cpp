@@ -1,5 +1,6 @@
 // Whole analyses of the shipped examples through the library: analyses per second on one
-// thread, and on 1, 2, 4, ... up to every core, each thread running one analysis at a time.
+// thread, and on 1, 2, 4, ... up to every core, each thread running one analysis at a time;
+// beside them full responses (to the ultimate point) per second on one thread.
 // The inputs are read once at start-up, so only mphi::analyse is timed.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "mphi/full_response.hpp"
 #include "mphi/input_file.hpp"
 #include "mphi/mphi.hpp"
 
@@ -58,6 +60,19 @@ void analyse_example(benchmark::State& state, const example* one) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void full_response_of_example(benchmark::State& state, const example* one) {
+    for (auto _ : state) {
+        auto result = mphi::full_response(one->section, {});
+        benchmark::DoNotOptimize(result);
+        if (!result.complete() || !result.ultimate) {
+            state.SkipWithError("a full response stopped before its ultimate point");
+            break;
+        }
+        state.counters["section_evaluations"] = static_cast<double>(result.section_evaluations);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Each thread takes the examples in turn, starting from its own, so that the threads do not
 // all run the same example at the same moment.
 void analyse_in_threads(benchmark::State& state, const std::vector<example>* examples) {
@@ -83,6 +98,11 @@ int main(int argc, char** argv) {
 
     for (const auto& one : examples)
         benchmark::RegisterBenchmark(("analyse/" + one.name).c_str(), analyse_example, &one)
+            ->Unit(benchmark::kMillisecond);
+
+    for (const auto& one : examples)
+        benchmark::RegisterBenchmark(("full_response/" + one.name).c_str(),
+                                     full_response_of_example, &one)
             ->Unit(benchmark::kMillisecond);
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fileio/number_text.hpp"
+#include "numerics/float_faults.hpp"
 
 namespace mphi {
 namespace {
@@ -25,6 +26,7 @@ const char* direction_name(bending_direction d) {
 }  // namespace
 
 std::string interaction_csv_text(const interaction_diagram& diagram) {
+    const analysis_float_environment environment;  // kN·m from N·mm, as the analysis divides
     std::string text = "direction,point,axial_load_kN,moment_kNm,curvature_per_mm,governs,reason\n";
     for (const interaction_curve* c : {&diagram.positive, &diagram.negative}) {
         const std::string direction = direction_name(c->direction);

@@ -22,4 +22,18 @@ template <class number>
 number concrete_stress(number strain, const concrete_props& concrete,
                        const strip_widths<number>& widths, material_state& state);
 
+// The parts of the law in compression, for the laws that build on it: Mander's confined
+// curve at a strain, and the unconfined curve at a strain ratio x = strain / eps_c0.
+template <class number>
+stress_and_tangent<number> confined_curve(number strain, const concrete_props& concrete);
+template <class number>
+stress_and_tangent<number> unconfined_curve_at_ratio(number x, const concrete_props& concrete);
+
+// The strip's stress and tangent from its core and cover parts, weighted by their widths
+// (the cover term first); the state becomes (code, strain, stress, tangent).
+template <class number>
+number weighted_concrete_state(double code, number strain, const stress_and_tangent<number>& core,
+                               const stress_and_tangent<number>& cover,
+                               const strip_widths<number>& widths, material_state& state);
+
 }  // namespace mphi

@@ -36,4 +36,11 @@ struct material_state {
     double tangent;  // MPa
 };
 
+// What a material law gives for one strain.
+template <class number>
+struct stress_and_tangent {
+    number stress;   // MPa
+    number tangent;  // MPa
+};
+
 }  // namespace mphi

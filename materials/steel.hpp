@@ -5,12 +5,6 @@
 
 namespace mphi {
 
-template <class number>
-struct stress_and_tangent {
-    number stress;   // MPa
-    number tangent;  // MPa
-};
-
 // Elastic-perfectly-plastic steel, symmetric in tension and compression. Defined here, as
 // each evaluation applies it to ten bar rows and a call would cost as much as the law; for
 // double and for stepwise numbers.

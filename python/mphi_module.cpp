@@ -30,6 +30,8 @@ namespace py = pybind11;
 
 void bind_many_analyses(py::module_& m);  // many_analyses.cpp
 void bind_interaction(py::module_& m);    // interaction_bindings.cpp
+// The response beyond first yield (full_response_binding.cpp).
+void bind_full_response(py::module_& m);
 
 namespace {
 
@@ -195,4 +197,5 @@ PYBIND11_MODULE(_mphi, m) {
     m.attr("n_mm_per_kn_m") = mphi::n_mm_per_kn_m;
     bind_many_analyses(m);
     bind_interaction(m);
+    bind_full_response(m);
 }

@@ -17,6 +17,7 @@ section_evaluation checked_section_response(double ref_strain, double curvature,
         note_fault(fault_kind::cancelled);
     }
     if (first_fault() != fault_kind::none) return {{NAN, NAN}, first_fault()};
+    ++section_evaluations_of_thread;
     const bar_table bars_before = bar_states;
     section_evaluation result{section_response(ref_strain, curvature, model, fiber_states,
                                                bar_states),

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "materials/beyond_yield.hpp"
 #include "materials/material_state.hpp"
 
 namespace mphi {
@@ -63,6 +64,9 @@ struct section_model {
     // The caller's request to stop, read before every evaluation; nothing when none can
     // come. Set, it ends the analysis as a fault does (fault_kind::cancelled).
     const std::atomic<bool>* cancel = nullptr;
+    // The laws beyond first yield (spalling cover, hardening steel) in place of the plain
+    // ones; nothing for the first-yield analysis.
+    const beyond_yield_laws* beyond_yield = nullptr;
 };
 
 // The trial states are the working copy of every evaluation; the committed states are

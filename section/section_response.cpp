@@ -21,14 +21,17 @@ void add_bar_rows(number ref_strain, number curvature, const section_model& mode
     const section_geometry& g = model.geometry;
     const number h = g.height;
     std::array<number, n_bars + 1> sigma;  // rows 1 ... n_bars; element 0 is not used
-    const number bottom_arm = number(g.depth_bottom_row) - h / 2;
-    sigma[2] = steel_stress(ref_strain - bottom_arm * curvature, model.steel, bar_states[1]);
-    const number top_arm = h / 2 - g.depth_top_row;
-    sigma[1] = steel_stress(top_arm * curvature + ref_strain, model.steel, bar_states[0]);
+    auto law = [&](number strain, material_state& state) {
+        return model.beyond_yield == nullptr
+                   ? steel_stress(strain, model.steel, state)
+                   : steel_stress_beyond_yield(strain, model.steel, model.beyond_yield->hardening,
+                                               state);
+    };
+    sigma[2] = law(bar_row_strain(ref_strain, curvature, g, 2), bar_states[1]);
+    sigma[1] = law(bar_row_strain(ref_strain, curvature, g, 1), bar_states[0]);
     for (int k = 3; k <= n_bars; ++k) {
-        const number arm = h / 2 - bar_row_depth(g, k);
-        sigma[k] = steel_stress(arm * curvature + ref_strain, model.steel,
-                                bar_states[static_cast<std::size_t>(k - 1)]);
+        sigma[k] = law(bar_row_strain(ref_strain, curvature, g, k),
+                       bar_states[static_cast<std::size_t>(k - 1)]);
     }
 
     const number top_force = sigma[1] * g.area_top_row;
@@ -60,8 +63,12 @@ section_forces_of<number> plain_section_response(number ref_strain, number curva
     for (int i = 0; i < n_fibers; ++i) {
         const number y = model.strip_y[static_cast<std::size_t>(i)];
         const number strain = y * curvature + ref_strain;
-        const number stress = strip_concrete_stress(
-            strain, model.concrete, fiber_states[static_cast<std::size_t>(i)], g, y);
+        material_state& state = fiber_states[static_cast<std::size_t>(i)];
+        const number stress =
+            model.beyond_yield == nullptr
+                ? strip_concrete_stress(strain, model.concrete, state, g, y)
+                : concrete_stress_beyond_yield(strain, model.concrete, widths_of_strip(g, y),
+                                               model.beyond_yield->spalling_strain, state);
         // The strip force is formed once: the moment used to repeat the same operations.
         const number force = ((stress * h) * b) / n_fibers;
         n = n + force;
@@ -80,6 +87,10 @@ template section_forces_of<stepwise> plain_section_response<stepwise>(stepwise, 
 
 section_forces section_response(double ref_strain, double curvature, const section_model& model,
                                 fiber_table& fiber_states, bar_table& bar_states) {
+    // The laws beyond yield have no shortcuts: the evaluation as written down.
+    if (model.beyond_yield != nullptr) {
+        return plain_section_response(ref_strain, curvature, model, fiber_states, bar_states);
+    }
     const section_geometry& g = model.geometry;
     // The constants of the concrete law, once for all strips (see concrete_constants.hpp).
     const mander_curves curves = mander_curves_for(model.concrete, g.width, g.side_cover, g.height);

@@ -107,6 +107,8 @@ bool within(double v, double bound) { return std::islessequal(std::fabs(v), boun
 // nor can y^2 or arm^2 overflow.
 bool stiffness_sums_cannot_fault(const section_model& model) {
     const section_geometry& g = model.geometry;
+    // The bound on the tangents is that of the plain concrete law.
+    if (model.beyond_yield != nullptr) return false;
     if (!mander_curves_for(model.concrete, g.width, g.side_cover, g.height).ordinary) return false;
     // The ordinates are monotonic: the end strips have the largest magnitudes.
     if (!within(model.strip_y.front(), 1e100) || !within(model.strip_y.back(), 1e100)) return false;

@@ -37,16 +37,29 @@ struct tied_search_outcome {
     bool started;  // the balance at the starting curvature succeeded
 };
 
+// The curvature rule of a fixed point of the first-yield searches, as they compute it.
+struct tie_of_fixed_point {
+    fixed_point point;
+    const section_model& model;
+    double operator()(double eps0) const { return tied_curvature(point, eps0, model); }
+};
+
+struct tie_of_fibre {
+    fibre_at_target fibre;
+    double operator()(double eps0) const { return tied_curvature(fibre, eps0); }
+};
+
 // Evaluates the section with the fixed point at its target for a given eps0: restore, then
 // respond. The residual is the section's force minus the load.
+template <class tie>
 class tied_evaluation {
 public:
-    tied_evaluation(fixed_point point, double axial_load, const section_model& model,
+    tied_evaluation(tie curvature_of, double axial_load, const section_model& model,
                     state_tables& tables)
-        : point_(point), axial_load_(axial_load), model_(model), tables_(tables) {}
+        : curvature_of_(curvature_of), axial_load_(axial_load), model_(model), tables_(tables) {}
 
     double operator()(double strain) {
-        curvature = tied_curvature(point_, strain, model_);
+        curvature = curvature_of_(strain);
         restore_trial_bar_states(tables_);
         forces = checked_section_response(strain, curvature, model_, tables_.fiber_states_trial,
                                           tables_.bar_states_trial)
@@ -58,26 +71,30 @@ public:
     section_forces forces{};
 
 private:
-    fixed_point point_;
+    tie curvature_of_;
     double axial_load_;
     const section_model& model_;
     state_tables& tables_;
 };
 
-tied_search_outcome tied_search(fixed_point point, double axial_load, double tolerance,
-                                const section_model& model, state_tables& tables) {
+// The balance at the curvature that the tie gives at the start strain, begun from it; then
+// eps0 stepped with the curvature tied to it.
+template <class tie>
+tied_search_outcome tied_search(tie curvature_of, double start_strain, double axial_load,
+                                double tolerance, const section_model& model,
+                                state_tables& tables, newton_rule rule) {
     const double tol_n = force_tolerance(axial_load, tolerance);
-    double eps0 = 0.0;
-    double phi = tied_curvature(point, eps0, model);
+    double eps0 = start_strain;
+    double phi = curvature_of(eps0);
 
     const equilibrium_result start =
-        solve_axial_equilibrium(axial_load, tolerance, eps0, phi, model, tables);
+        solve_axial_equilibrium(axial_load, tolerance, eps0, phi, model, tables, rule);
     if (start.status != search_status::balanced) {
         return {{start.moment, eps0, phi, start.status, start.residual}, false};
     }
 
     // The step rules only look at the residual's sign changes and magnitude.
-    tied_evaluation evaluate(point, axial_load, model, tables);
+    tied_evaluation<tie> evaluate(curvature_of, axial_load, model, tables);
     double r = evaluate(eps0);
     if (first_fault() != fault_kind::none) {
         return {{evaluate.forces.moment, eps0, evaluate.curvature, search_status::fault, -r}, true};
@@ -90,7 +107,8 @@ tied_search_outcome tied_search(fixed_point point, double axial_load, double tol
 
 // The point of the tied evaluation's last evaluation, made at eps0 = e with residual r
 // (the section's force minus the load); a recorded fault overrides the status.
-characteristic_point point_of(const tied_evaluation& evaluate, double e, double r,
+template <class tie>
+characteristic_point point_of(const tied_evaluation<tie>& evaluate, double e, double r,
                               search_status status) {
     if (first_fault() != fault_kind::none) status = search_status::fault;
     return {evaluate.forces.moment, e, evaluate.curvature, status, -r};
@@ -99,8 +117,9 @@ characteristic_point point_of(const tied_evaluation& evaluate, double e, double 
 // Bisection of eps0 between e_lo, where the section's force is below the load, and e_hi,
 // where it is above; r is the residual of the last evaluation, made at e_hi. At most
 // max_search_steps evaluations; it ends when the midpoint no longer differs from an end.
+template <class tie>
 characteristic_point bisected_point(double e_lo, double e_hi, double r, double tol_n,
-                                    tied_evaluation& evaluate) {
+                                    tied_evaluation<tie>& evaluate) {
     double e = e_hi;
     for (int evaluations = 0;; ++evaluations) {
         if (evaluations == max_search_steps) {
@@ -132,7 +151,8 @@ std::optional<characteristic_point> uncracked_branch_point(double axial_load, do
                                                            state_tables& tables) {
     const double tol_n = force_tolerance(axial_load, tolerance);
     const double eps_cr = checked(model.concrete.tensile_strength / model.concrete.modulus);
-    tied_evaluation evaluate(fixed_point::bottom_edge_cracking, axial_load, model, tables);
+    tied_evaluation<tie_of_fixed_point> evaluate({fixed_point::bottom_edge_cracking, model},
+                                                 axial_load, model, tables);
     auto point_at = [&](double e, double r, search_status status) {
         return point_of(evaluate, e, r, status);
     };
@@ -169,7 +189,8 @@ characteristic_point near_yield_branch_point(double axial_load, double tolerance
     const double tol_n = force_tolerance(axial_load, tolerance);
     const section_geometry& g = model.geometry;
     const double eps_y = model.steel.yield_strain;
-    tied_evaluation evaluate(fixed_point::bottom_row_yield, axial_load, model, tables);
+    tied_evaluation<tie_of_fixed_point> evaluate({fixed_point::bottom_row_yield, model},
+                                                 axial_load, model, tables);
     auto faulted = [] { return first_fault() != fault_kind::none; };
     auto point_at = [&](double e, double r, search_status status) {
         return point_of(evaluate, e, r, status);
@@ -196,14 +217,30 @@ characteristic_point near_yield_branch_point(double axial_load, double tolerance
 
 characteristic_point fixed_point_search(fixed_point point, double axial_load, double tolerance,
                                         const section_model& model, state_tables& tables) {
-    return tied_search(point, axial_load, tolerance, model, tables).point;
+    return tied_search(tie_of_fixed_point{point, model}, 0.0, axial_load, tolerance, model,
+                       tables, newton_rule::until_zero_stiffness)
+        .point;
+}
+
+double tied_curvature(const fibre_at_target& fibre, double eps0) {
+    return checked(checked(fibre.strain - eps0) / fibre.y);
+}
+
+characteristic_point tied_search_from(const fibre_at_target& fibre, double start_strain,
+                                      double axial_load, double tolerance,
+                                      const section_model& model, state_tables& tables,
+                                      newton_rule rule) {
+    return tied_search(tie_of_fibre{fibre}, start_strain, axial_load, tolerance, model, tables,
+                       rule)
+        .point;
 }
 
 std::optional<characteristic_point> cracking_point(double axial_load, double tolerance,
                                                    const section_model& model,
                                                    state_tables& tables) {
     const tied_search_outcome stepped =
-        tied_search(fixed_point::bottom_edge_cracking, axial_load, tolerance, model, tables);
+        tied_search(tie_of_fixed_point{fixed_point::bottom_edge_cracking, model}, 0.0, axial_load,
+                    tolerance, model, tables, newton_rule::until_zero_stiffness);
     if (!stepped.started || stepped.point.status == search_status::fault) return stepped.point;
     const double eps_cr = checked(model.concrete.tensile_strength / model.concrete.modulus);
     if (stepped.point.status == search_status::balanced && stepped.point.ref_strain > eps_cr) {
@@ -215,7 +252,8 @@ std::optional<characteristic_point> cracking_point(double axial_load, double tol
 characteristic_point yield_point_steel(double axial_load, double tolerance,
                                        const section_model& model, state_tables& tables) {
     const tied_search_outcome stepped =
-        tied_search(fixed_point::bottom_row_yield, axial_load, tolerance, model, tables);
+        tied_search(tie_of_fixed_point{fixed_point::bottom_row_yield, model}, 0.0, axial_load,
+                    tolerance, model, tables, newton_rule::until_zero_stiffness);
     const characteristic_point& p = stepped.point;
     if (p.status == search_status::fault) return p;
     if (model.concrete.confinement_ratio < 1) return p;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "section/section.hpp"
+#include "solution/equilibrium.hpp"
 #include "solution/stepping_search.hpp"
 
 namespace mphi {
@@ -17,6 +18,14 @@ enum class fixed_point {
 // The curvature that keeps the fixed point at its target strain for the given eps0.
 double tied_curvature(fixed_point point, double eps0, const section_model& model);
 
+// Any fibre of the section, at ordinate y from mid-height, held at a target strain: the
+// curvature (target - eps0) / y.
+struct fibre_at_target {
+    double y;       // mm
+    double strain;  // the target
+};
+double tied_curvature(const fibre_at_target& fibre, double eps0);
+
 struct characteristic_point {
     double moment;      // N·mm
     double ref_strain;  // eps0
@@ -29,6 +38,14 @@ struct characteristic_point {
 // tied to it until the section carries the applied load. Only reads the committed tables.
 characteristic_point fixed_point_search(fixed_point point, double axial_load, double tolerance,
                                         const section_model& model, state_tables& tables);
+
+// The search of fixed_point_search for any fibre and target, started from start_strain
+// (the balance at the curvature the tie gives there, begun from it, then the stepping) and
+// with the solver's rule for giving up Newton. Only reads the committed tables.
+characteristic_point tied_search_from(const fibre_at_target& fibre, double start_strain,
+                                      double axial_load, double tolerance,
+                                      const section_model& model, state_tables& tables,
+                                      newton_rule rule);
 
 // Bottom edge at the cracking strain, on the branch of positive curvature. The stepping
 // search of fixed_point_search is kept wherever it ends balanced with eps0 above the

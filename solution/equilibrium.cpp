@@ -16,7 +16,7 @@ double force_tolerance(double axial_load, double tolerance) {
 
 equilibrium_result solve_axial_equilibrium(double axial_load, double tolerance, double& eps0,
                                            double curvature, const section_model& model,
-                                           state_tables& tables) {
+                                           state_tables& tables, newton_rule rule) {
     const double tol_n = force_tolerance(axial_load, tolerance);
     const double start_strain = eps0;
 
@@ -44,7 +44,9 @@ equilibrium_result solve_axial_equilibrium(double axial_load, double tolerance, 
         const axial_stiffness_evaluation k = checked_axial_stiffness(
             model, axial_only == 1, tables.fiber_states_trial, tables.bar_states_trial);
         if (k.fault != fault_kind::none) return faulted(r);
-        if (k.k_axial == 0 || newton_count == max_newton_updates) {
+        const bool no_stiffness =
+            k.k_axial == 0 || (rule == newton_rule::until_non_positive_stiffness && k.k_axial < 0);
+        if (no_stiffness || newton_count == max_newton_updates) {
             given_up = true;
         } else {
             eps0 = checked(eps0 + checked(r / k.k_axial));

@@ -41,7 +41,8 @@ enum class error_code {
     write_refused,             // F6421
     disk_full,                 // F6422
     // F, the library's own: a section or a setting the analysis refuses before it starts.
-    // The program never reports them (its input cannot hold such values).
+    // The program reports F6701 for the settings of --full; F6700 never (its input cannot
+    // hold such values).
     not_finite,                // F6700, INPUT(<field>)
     setting_refused,           // F6701, SETTING(<setting>)
     // M: the arithmetic and the searches.

@@ -15,6 +15,7 @@ from .core import (AnalysisError, CrackingPoint, Curve, InputError, MphiError, R
                    Section, SectionWarning, YieldPoint, analyse, check, read_input)
 from .confinement import (DerivedQuantities, HoopConfinement, Hoops, ManderConfinement,
                           Materials, derived_quantities, hoop_confinement, mander_confinement)
+from .full import FullResponse, Hardening, NamedPoint, State, full_response, state_at
 from .interaction import ActionCheck, Interaction, InteractionCurve, interaction
 from .plotting import plot_sweep
 from .sweeping import Analyses, Sweep, analyse_many, sweep
@@ -26,4 +27,5 @@ __all__ = [
     "analyse", "read_input", "check", "sweep", "analyse_many", "interaction", "plot_sweep",
     "Materials", "Hoops", "ManderConfinement", "HoopConfinement", "DerivedQuantities",
     "mander_confinement", "hoop_confinement", "derived_quantities",
+    "full_response", "FullResponse", "Hardening", "NamedPoint", "State", "state_at",
 ]

@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-__all__ = ["plot_result", "plot_sweep", "plot_interaction"]
+__all__ = ["plot_result", "plot_sweep", "plot_interaction", "plot_full_response"]
 
 # Curvatures are drawn in 10⁻⁶/mm, where a section's curvatures to first yield lie.
 _curvature_scale = 1e6
@@ -119,4 +119,40 @@ def plot_interaction(diagram, ax=None, actions=(), curve="first_yield"):
     ax.set_ylabel("axial load $N$ (kN), compression positive")
     ax.grid(True, alpha=0.3)
     ax.legend(loc="best", fontsize=7)
+    return ax
+
+
+def plot_full_response(response, ax=None):
+    """The curve to ultimate (the first-yield part as plot_result draws it), the bilinear
+    idealisation and the named points ringed."""
+    ax = _axes(ax, figsize=(7, 4.5), layout="constrained")
+    p = response.points
+    n = response._raw.first_yield_points
+    ax.plot(p.curvature[:n] * _curvature_scale, p.moment[:n], "o-", color="tab:blue",
+            markersize=3, label="to first yield")
+    ax.plot(p.curvature[n - 1:] * _curvature_scale, p.moment[n - 1:], "-", color="tab:blue",
+            alpha=0.7, label="beyond first yield")
+    bilinear = response.bilinear
+    if bilinear is not None:
+        ax.plot(bilinear[0] * _curvature_scale, bilinear[1], "--", color="tab:gray",
+                label="bilinear idealisation")
+    named = [("first yield", response.first_yield_point, "tab:red"),
+             ("nominal", response.nominal, "tab:green"),
+             ("peak", response.peak, "tab:purple"),
+             ("ultimate", response.ultimate, "black")]
+    for name, point, colour in named:
+        if point is None:
+            continue
+        label = f"{name} ({point.governs})" if point.governs else name
+        ax.plot([point.curvature * _curvature_scale], [point.moment], "o", color=colour,
+                markersize=10, markerfacecolor="none", markeredgewidth=2, label=label)
+    s = response.section
+    title = f"{s.width:g} × {s.height:g} mm, N = {response.axial_load:g} kN"
+    if response.curvature_ductility is not None:
+        title += f", μ = {response.curvature_ductility:.3g}"
+    ax.set_title(title)
+    ax.set_xlabel("curvature φ [10⁻⁶/mm]")
+    ax.set_ylabel("moment M [kN·m]")
+    ax.grid(True, alpha=0.3)
+    ax.legend(fontsize=8)
     return ax

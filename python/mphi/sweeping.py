@@ -155,10 +155,18 @@ def _settings(materials):
     return _mphi.material_settings() if materials is None else materials._settings()
 
 
-def sweep(section, axial_loads, threads=None, materials=None):
+def sweep(section, axial_loads, threads=None, materials=None, full=False, **settings):
     """Analyses section under every axial load (kN) on `threads` C++ threads (all cores
     by default) and returns a Sweep. A failed load does not stop the sweep. Each entry is
-    bit for bit what analyse(section, load, materials) gives."""
+    bit for bit what analyse(section, load, materials) gives. With full=True (and the
+    settings of full_response) each load's response is followed to its ultimate point as
+    well, and the Sweep gains nominal_moment kN·m, ultimate_curvature 1/mm and
+    curvature_ductility (NaN where there is none) and full_results."""
+    if full:
+        from .full_sweeping import full_sweep
+        return full_sweep(section, axial_loads, threads, settings, materials)
+    if settings:
+        raise TypeError(f"sweep() takes {', '.join(settings)} only with full=True")
     loads = _loads(axial_loads)
     threads = _threads(threads)
     raw = section._input(0.0)

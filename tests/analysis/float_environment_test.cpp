@@ -16,6 +16,8 @@
 
 #include "mphi/confinement.hpp"
 #include "mphi/input_file.hpp"
+#include "mphi/interaction.hpp"
+#include "mphi/interaction_csv.hpp"
 #include "mphi/mphi.hpp"
 #include "mphi/result_files.hpp"
 #include "support/program_run.hpp"
@@ -127,6 +129,21 @@ const public_function public_functions[] = {
                                                                   {s.height, 3, s.fy}})) {
              values.push_back(gap);
          }
+         return values;
+     }},
+    {"interaction, check_action and interaction_csv_text", [](const auto& s) {
+         mphi::interaction_options options;
+         options.loads = 5;
+         options.threads = 2;
+         const mphi::interaction_diagram d = mphi::interaction(s, options);
+         std::vector<double> values{d.tension_capacity, d.compression_capacity};
+         for (const auto& e : d.positive.entries) values.push_back(e.first_yield_moment);
+         const mphi::action_check check =
+             mphi::check_action(d, mphi::interaction_limit::first_yield, s.axial_load, s.fy);
+         values.push_back(check.ratio.value_or(-1));
+         values.push_back(check.capacity_moment);
+         const std::vector<double> text = text_values(mphi::interaction_csv_text(d));
+         values.insert(values.end(), text.begin(), text.end());
          return values;
      }},
     {"output_text and mom_curv_text", [](const auto& s) {

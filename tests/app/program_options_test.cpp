@@ -60,10 +60,16 @@ INSTANTIATE_TEST_SUITE_P(all, option_parser, ::testing::ValuesIn(parse_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(option_help, lists_every_option_after_the_usage_line) {
-    EXPECT_EQ(usage_line(), "usage: mphi [--help] [--check] [--interaction]");
+    EXPECT_EQ(usage_line(),
+              "usage: mphi [--help] [--check] [--interaction] [--full] [--spalling-strain=STRAIN] "
+              "[--concrete-ultimate-strain=STRAIN] [--steel-strain-limit=STRAIN] "
+              "[--strength-drop=FRACTION] [--hardening-onset-strain=STRAIN] "
+              "[--hardening-ultimate-strain=STRAIN] [--hardening-ultimate-strength=MPA] "
+              "[--hardening-exponent=P]");
     const std::string help = help_text();
     EXPECT_EQ(help.rfind(usage_line() + "\n", 0), 0u);
-    for (const char* option : {"\n  --help\n", "\n  --check\n", "\n  --interaction\n"}) {
+    for (const char* option : {"\n  --help\n", "\n  --check\n", "\n  --interaction\n",
+                               "\n  --full\n", "\n  --strength-drop=FRACTION\n"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.back(), '\n');

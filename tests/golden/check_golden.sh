@@ -11,6 +11,10 @@
 #     MPHI_RUNNER=qemu-aarch64-static GOLDEN_EXCLUDE=tests/golden/aarch64-exclusions.txt \
 #         tests/golden/check_golden.sh build-aarch64/mphi
 #
+# With GOLDEN_FULL=1 the program runs as `mphi --full`: its output.txt and mom_curv.txt must
+# still be the recorded bytes; a run recorded as stopped must stop with the same report and
+# exit status, while a completed one may end beyond yield with a report of its own.
+#
 # Prints every case that differs and fails if there is one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,8 +28,17 @@ check_case() {  # check_case CASE_DIR: prints one line per file that differs
     read -ra runner <<<"$MPHI_RUNNER"
     work=$(mktemp -d)
     cp "$dir/input_2.txt" "$work/"
-    (cd "$work" && "${runner[@]}" "$program" >stdout.txt 2>stderr.txt) || status=$?
+    local arguments=()
+    [ "${GOLDEN_FULL:-0}" = 1 ] && arguments=(--full)
+    (cd "$work" && "${runner[@]}" "$program" "${arguments[@]}" >stdout.txt 2>stderr.txt) || status=$?
     echo "$status" >"$work/exit_status.txt"
+    if [ "${GOLDEN_FULL:-0}" = 1 ] && [ "$(cat "$dir/exit_status.txt")" = 0 ]; then
+        for file in output.txt mom_curv.txt; do
+            cmp -s "$dir/$file" "$work/$file" || echo "differs: $(basename "$dir")/$file"
+        done
+        rm -rf "$work"
+        return
+    fi
     for file in output.txt mom_curv.txt exit_status.txt; do
         cmp -s "$dir/$file" "$work/$file" || echo "differs: $(basename "$dir")/$file"
     done
@@ -39,7 +52,7 @@ check_case() {  # check_case CASE_DIR: prints one line per file that differs
     rm -rf "$work"
 }
 export -f check_case
-export program
+export program GOLDEN_FULL
 
 cases=("$golden"/*/)
 [ -d "${cases[0]}" ] || { echo "no golden cases in $golden"; exit 1; }

@@ -20,7 +20,7 @@ rank_of() {
         materials | mphi/material_settings.hpp | mphi/confinement.hpp) echo 1 ;;
         section) echo 2 ;;
         solution) echo 3 ;;
-        analysis | mphi/mphi.hpp | mphi/error_codes.hpp | mphi/interaction.hpp | mphi/parallel_runs.hpp) echo 4 ;;
+        analysis | mphi/mphi.hpp | mphi/error_codes.hpp | mphi/interaction.hpp | mphi/parallel_runs.hpp | mphi/full_response.hpp) echo 4 ;;
         fileio | mphi/*) echo 5 ;;
         app | plot | python | web) echo 6 ;;
         *) echo "" ;;

@@ -4,6 +4,7 @@ sweep whose threads cannot all be started raises RuntimeError with no thread lef
 and read_input waiting on a pipe lets other threads run and stops at Ctrl-C."""
 
 import fractions
+import math
 import os
 import subprocess
 import sys
@@ -240,3 +241,31 @@ def test_read_input_on_a_pipe_lets_other_threads_run_and_stops_at_ctrl_c():
         pytest.fail("read_input held the GIL: the child hung")
     assert done.returncode == 0, done.stdout + done.stderr
     assert "read from a Python writer" in done.stdout and "interrupted after" in done.stdout
+
+
+# ±∞ and NaN are numbers to Python, so the module takes them as arguments; the library then
+# refuses them before it forms anything, with an error that names the setting.
+NOT_FINITE = {"+inf": math.inf, "-inf": -math.inf, "NaN": math.nan}
+
+
+@pytest.mark.parametrize("setting", ["steel_modulus", "concrete_modulus", "tensile_strength",
+                                     "peak_strain"])
+@pytest.mark.parametrize("value", NOT_FINITE.values(), ids=NOT_FINITE.keys())
+def test_a_material_setting_that_is_not_finite_is_refused_naming_it(setting, value):
+    materials = mphi.Materials(**{setting: value})
+    with pytest.raises(mphi.InputError) as refused:
+        mphi.analyse(BEAM, 50, materials=materials)
+    assert refused.value.code == "F6701" and refused.value.message.startswith(setting + ":")
+    s = mphi.sweep(BEAM, [0, 50], threads=2, materials=materials)
+    assert s.error.tolist() == ["F6701", "F6701"]
+
+
+@pytest.mark.parametrize("field", ["diameter", "spacing", "yield_strength", "ultimate_strain"])
+@pytest.mark.parametrize("value", NOT_FINITE.values(), ids=NOT_FINITE.keys())
+def test_a_hoop_value_that_is_not_finite_is_refused_naming_it(field, value):
+    column = mphi.Section(450, 450, 40, 460, 45, 45, 30, [1257, 628, 628, 1257], confinement=1.3)
+    hoops = dict(diameter=10, spacing=100, legs_x=4, legs_y=4, yield_strength=420)
+    with pytest.raises(mphi.InputError) as refused:
+        mphi.hoop_confinement(column, mphi.Hoops(**{**hoops, field: value}), [4, 2, 2, 4])
+    assert refused.value.code == "F6701"
+    assert refused.value.message.startswith(f"hoops.{field}:"), refused.value.message

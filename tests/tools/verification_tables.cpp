@@ -18,6 +18,7 @@
 #include "mphi/mphi.hpp"
 #include "support/column_sections.hpp"
 #include "verification/interaction_block.hpp"
+#include "verification/beyond_yield_checks.hpp"
 #include "verification/verification_checks.hpp"
 
 namespace {
@@ -407,6 +408,20 @@ std::string summary_table() {
                   g3(worst->largest_residual) + " N = " + format("%.3f", worst->largest_residual / worst->tol_n) + " tol_N",
                   worst->section + ", point " + std::to_string(worst->worst_point), "tol_N = " + g3(worst->tol_n) + " N"});
     }
+    {
+        const std::vector<stress_block_row> rows = stress_block_rows();
+        const stress_block_row* worst = &rows.front();
+        for (const stress_block_row& r : rows) {
+            if (std::fabs(r.mphi_nominal / r.block.moment - 1) >
+                std::fabs(worst->mphi_nominal / worst->block.moment - 1)) {
+                worst = &r;
+            }
+        }
+        t += row({"nominal moment beyond yield against the rectangular stress block",
+                  std::to_string(rows.size()),
+                  percent(worst->mphi_nominal - worst->block.moment, worst->block.moment),
+                  worst->section, within(worst->bound * worst->block.moment, worst->block.moment)});
+    }
     const load_range& beam = load_ranges()[0];
     t += row({"loads with a complete run, " + beam.section, "bisection to 0.1 kN",
               format("%.1f", beam.tension.last_complete) + " … " + format("%.1f", beam.compression.last_complete) + " kN",
@@ -427,6 +442,30 @@ std::string deducted_bars_table() {
     return t;
 }
 
+std::string stress_block_table() {
+    std::string t = header({"section (N = 0, K = 1)", "β1", "c (mm)", "top steel (MPa)",
+                            "stress block Mn (kN·m)", "mphi Mn (kN·m)", "governs", "difference",
+                            "allowed"});
+    for (const stress_block_row& r : stress_block_rows()) {
+        t += row({r.section, format("%.3f", r.block.beta1), format("%.1f", r.block.depth),
+                  format("%.1f", r.block.top_steel_stress), knm(r.block.moment), knm(r.mphi_nominal),
+                  r.governs, percent(r.mphi_nominal - r.block.moment, r.block.moment),
+                  within(r.bound * r.block.moment, r.block.moment)});
+    }
+    return t;
+}
+
+std::string yield_curvature_table() {
+    std::string t = header({"section", "N / (fc b h)", "first yield φ1 (1/mm)",
+                            "equivalent yield φy (1/mm)", "2.1 εy / h (1/mm)", "φy / (2.1 εy / h)"});
+    for (const yield_curvature_row& r : yield_curvature_rows()) {
+        t += row({r.section, format("%.1f", r.axial_load_ratio), sci(r.first_yield),
+                  sci(r.equivalent_yield), sci(r.rule_of_thumb),
+                  format("%.3f", r.equivalent_yield / r.rule_of_thumb)});
+    }
+    return t;
+}
+
 const std::vector<std::pair<std::string, std::function<std::string()>>>& tables() {
     static const std::vector<std::pair<std::string, std::function<std::string()>>> all = {
         {"summary", summary_table},
@@ -443,6 +482,8 @@ const std::vector<std::pair<std::string, std::function<std::string()>>>& tables(
         {"confinement", confinement_table},
         {"deducted-bars", deducted_bars_table},
         {"hoop-spacing", hoop_spacing_table},
+        {"beyond-yield-stress-block", stress_block_table},
+        {"beyond-yield-columns", yield_curvature_table},
     };
     return all;
 }

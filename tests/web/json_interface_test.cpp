@@ -166,9 +166,18 @@ TEST(json_interface, refuses_a_body_it_cannot_take_naming_the_field) {
             } else {
                 EXPECT_TRUE(reply.body["field"].is_null());
                 EXPECT_FALSE(message.empty());
+                // Said in words of the body, never in the JSON library's own texts.
+                EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
             }
         }
     }
+    const mphi::web::reply overflow =
+        mphi::web::analyse_request("{\"axial_load\": 1e400}", mphi::web::analyse_section);
+    EXPECT_EQ(overflow.body["message"],
+              "the body cannot be read as JSON: the number \"1e400\" is beyond the range of a double");
+    const mphi::web::reply syntax = mphi::web::analyse_request("{\"fc\": 35", mphi::web::analyse_section);
+    EXPECT_EQ(std::string(syntax.body["message"]).rfind("the body cannot be read as JSON: a syntax error at byte 10", 0), 0u)
+        << syntax.body["message"];
 }
 
 TEST(json_interface, check_gives_the_warnings_beside_their_fields) {

@@ -140,6 +140,16 @@ function cell_with(node) {
   return cell;
 }
 
+// A moment in N·mm as kN·m, to the precision of the result files' kN·m records.
+function moment_text(n_mm) {
+  return String(Number((n_mm / 1e6).toPrecision(10)));
+}
+
+// A load in kN as a person writes it: whole kN as they are, others to 0.1 kN.
+function load_text(kn) {
+  return Number.isInteger(kn) ? String(kn) : kn.toFixed(1);
+}
+
 function format_length(value) {
   return Number.isInteger(value) ? String(value) : value.toFixed(1);
 }
@@ -242,8 +252,10 @@ function draw_section() {
     drawing.append(svg_element('text', { x: X(0) - 6, y: y + 4, class: 'depth-label', 'text-anchor': 'end' }, `${format_length(depth)}`));
   });
   drawing.append(svg_element('text', { x: X(b / 2), y: Y(h) + 20, 'text-anchor': 'middle', class: 'dimension' }, `b = ${format_length(b)} mm`));
-  drawing.append(svg_element('text', { x: X(0) - 6, y: Y(h) + 20, 'text-anchor': 'end', class: 'depth-label' }, 'depth mm'));
-  const label = svg_element('text', { x: X(b) + 6, y: Y(h / 2), class: 'dimension' });
+  // The depth column's heading above it, the height under the width: beside the section
+  // they would fall on a bar row's area or on the width of a narrow section.
+  drawing.append(svg_element('text', { x: X(0) - 6, y: Y(0) - 8, 'text-anchor': 'end', class: 'depth-label' }, 'depth mm'));
+  const label = svg_element('text', { x: X(b / 2), y: Y(h) + 38, 'text-anchor': 'middle', class: 'dimension' });
   label.textContent = `h = ${format_length(h)} mm`;
   drawing.append(label);
   drawing.append(svg_element('text', { x: X(b / 2), y: Y(0) - 8, 'text-anchor': 'middle', class: 'dimension' }, 'top face'));
@@ -375,7 +387,7 @@ function draw_curves() {
       x: p.curvature * unit.factor,
       y: p.moment / 1e6,
       attributes: latest ? { 'data-curvature': String(p.curvature), 'data-moment': String(p.moment), 'data-index': String(i + 1) } : { 'data-run': String(index + 1) },
-      tip: `${run.label}, point ${i + 1}: φ = ${records[i] ? records[i][0] : p.curvature} 1/mm, M = ${records[i] ? records[i][1] : p.moment} N·mm`,
+      tip: `${run.label}, point ${i + 1}: φ = ${records[i] ? records[i][0] : p.curvature} 1/mm, M = ${moment_text(p.moment)} kN·m`,
     }));
     const output = record_fields(reply.output_txt).map((r) => r[0]);
     const marks = [];
@@ -466,11 +478,16 @@ function fill_results(reply) {
   const output = record_fields(reply.output_txt).map((r) => r[0]);
   const body = $('#results-table tbody');
   body.replaceChildren();
+  // The note goes on a line of its own under the figures, so that the table fits a narrow
+  // panel without cutting the 16-digit records.
   const add = (name, moment, curvature, note, key) => {
     const row = element('tr', { 'data-row': key });
     row.append(element('th', {}, name), element('td', { 'data-value': 'moment' }, moment === undefined ? '—' : `${moment} kN·m`),
-      element('td', { 'data-value': 'curvature' }, curvature === undefined ? '—' : curvature), element('td', { class: 'note' }, note));
-    body.append(row);
+      element('td', { 'data-value': 'curvature' }, curvature === undefined ? '—' : curvature));
+    const note_row = element('tr', { class: 'note-row' });
+    const note_cell = element('td', { class: 'note', colspan: '2' }, note);
+    note_row.append(element('td'), note_cell);
+    body.append(row, note_row);
   };
   add('Cracking point', output[0], output[1], reply.cracking_kind ? cracking_notes[reply.cracking_kind] : 'not reached', 'cracking');
   add('Yield point', output[2], output[3], reply.yield ? governs_notes[reply.yield.governs] : 'not reached', 'yield');
@@ -544,7 +561,7 @@ function draw_sweep(rows) {
   const done = rows.filter((r) => r.yield && Number.isFinite(r.load_ratio));
   const unit = curvature_unit(done.map((r) => r.yield.curvature));
   const point = (r, y) => ({ x: r.load_ratio, y, attributes: { 'data-load': String(r.axial_load) },
-    tip: `N = ${r.axial_load} kN (N/(fc·b·h) = ${r.load_ratio.toPrecision(4)}): M_y = ${record_fields(r.output_txt).map((f) => f[0])[2]} kN·m, φ_y = ${record_fields(r.output_txt).map((f) => f[0])[3]} 1/mm` });
+    tip: `N = ${load_text(r.axial_load)} kN (N/(fc·b·h) = ${r.load_ratio.toPrecision(4)}): M_y = ${record_fields(r.output_txt).map((f) => f[0])[2]} kN·m, φ_y = ${record_fields(r.output_txt).map((f) => f[0])[3]} 1/mm` });
   line_chart($('#sweep-moment'), [{ colour: run_colours[0], points: done.map((r) => point(r, r.yield.moment / 1e6)), marks: [] }],
     { x_label: 'N/(fc·b·h)', y_label: 'yield moment M_y (kN·m)', from_zero: false });
   line_chart($('#sweep-curvature'), [{ colour: run_colours[1], points: done.map((r) => point(r, r.yield.curvature * unit.factor)), marks: [] }],
@@ -554,7 +571,7 @@ function draw_sweep(rows) {
   for (const r of rows) {
     const records = record_fields(r.output_txt).map((f) => f[0]);
     const row = element('tr', r.error ? { class: 'stopped' } : {});
-    row.append(element('td', {}, String(r.axial_load)), element('td', {}, Number.isFinite(r.load_ratio) ? r.load_ratio.toPrecision(4) : '—'),
+    row.append(element('td', {}, load_text(r.axial_load)), element('td', {}, Number.isFinite(r.load_ratio) ? r.load_ratio.toPrecision(4) : '—'),
       element('td', {}, records[2] || '—'), element('td', {}, records[3] || '—'),
       element('td', {}, r.yield ? governs_notes[r.yield.governs] : '—'),
       element('td', {}, r.error ? `${r.error.code}: ${r.error.message}` : ''));
@@ -565,13 +582,46 @@ function draw_sweep(rows) {
 // ---- Start -------------------------------------------------------------------------
 
 function load_example() {
-  for (const field of fields) $(`#field-${field.name}`).value = example[field.name];
+  fill_form(example);
+}
+
+function fill_form(section) {
+  for (const field of fields) $(`#field-${field.name}`).value = section[field.name];
   // Drawn from the top down: the top row is the file's last area, the bottom row its first.
-  const areas = example.bar_areas;
+  const areas = section.bar_areas;
   state.bar_rows_top_down = areas.length === 1 ? [areas[0]] : [areas[areas.length - 1], ...areas.slice(1, -1), areas[0]];
   section_changed(true);
   // The printed summary shows the form's input until a run gives its own.
   if (state.runs.length === 0) fill_print_input(read_form().section);
+}
+
+// An input file read by the server as the program reads it: the form takes its numbers,
+// and the notes say where the reading took something other than the file seems to say.
+async function upload_input(event) {
+  const file = event.target.files[0];
+  if (!file) return;
+  const list = $('#upload-notes');
+  list.replaceChildren();
+  list.hidden = false;
+  const say = (text, kind) => list.append(element('li', kind ? { class: kind } : {}, text));
+  try {
+    const response = await fetch('/api/read_input', { method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: await file.arrayBuffer() });
+    const answer = await response.json();
+    if (response.status !== 200) {
+      say(answer.message, 'problem');
+    } else if (answer.error) {
+      say(`${file.name} cannot be read as the program reads it: ${answer.error.code}: ${answer.error.message}`, 'problem');
+    } else {
+      // The form holds texts: each number as its shortest text that reads back to it.
+      const texts = Object.fromEntries(Object.entries(answer.section).map(([k, v]) => [k, Array.isArray(v) ? v.map(String) : String(v)]));
+      fill_form(texts);
+      if (answer.notes.length === 0) say(`${file.name} read as it is written.`);
+      for (const note of answer.notes) say(note, 'note');
+    }
+  } catch (error) {
+    say(`the server did not answer: ${error.message}`, 'problem');
+  }
+  event.target.value = '';
 }
 
 function start() {
@@ -590,6 +640,7 @@ function start() {
     draw_curves();
   });
   $('#reset-example').addEventListener('click', load_example);
+  $('#upload-input').addEventListener('change', upload_input);
   $('#download-input').addEventListener('click', () => download('input_2.txt', latest_reply().input_txt));
   $('#download-output').addEventListener('click', () => download('output.txt', latest_reply().output_txt));
   $('#download-mom-curv').addEventListener('click', () => download('mom_curv.txt', latest_reply().mom_curv_txt));

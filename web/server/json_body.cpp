@@ -8,8 +8,8 @@ namespace {
 
 using nlohmann::json;
 
-// A message quoting the parser (which echoes the last token read) kept to a readable size.
-constexpr std::size_t max_parser_message_bytes = 200;
+// The text a refusal quotes from the body.
+constexpr std::size_t max_quoted_token_bytes = 40;
 
 std::string cut_at_character(std::string text, std::size_t bytes) {
     if (text.size() <= bytes) return text;
@@ -44,10 +44,17 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const json::exception& e) {
-        // A syntax error, or a number beyond a double.
-        result_.message = cut_at_character(std::string("the body cannot be read as JSON: ") + e.what(),
-                                           max_parser_message_bytes);
+    bool parse_error(std::size_t position, const std::string& last_token,
+                     const json::exception& e) {
+        // A syntax error, or a number beyond a double (out_of_range 406), said in words of
+        // the body rather than in the parser's own text, quoting the text it stopped at.
+        std::string quoted(1, '"');
+        quoted.append(cut_at_character(last_token, max_quoted_token_bytes)).push_back('"');
+        result_.message = e.id == 406
+                              ? "the body cannot be read as JSON: the number " + quoted +
+                                    " is beyond the range of a double"
+                              : "the body cannot be read as JSON: a syntax error at byte " +
+                                    std::to_string(position) + ", at " + quoted;
         return false;
     }
 

@@ -11,7 +11,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include "server/full_response_json.hpp"
 #include "server/http_server.hpp"
+#include "server/input_upload.hpp"
 #include "server/interaction_interface.hpp"
 #include "server/json_interface.hpp"
 #include "server/materials_interface.hpp"
@@ -60,6 +62,7 @@ const immediate_route immediate_routes[] = {
     {"/api/check", mphi::web::check_request},
     {"/api/confinement", mphi::web::confinement_request},
     {"/api/derived", mphi::web::derived_request},
+    {"/api/read_input", mphi::web::read_input_request},
 };
 
 // Analyses: on a thread of their own, each analysis waiting for a core.
@@ -74,6 +77,9 @@ const analysis_route analysis_routes[] = {
      [](const std::string& body, const limited_analyses& a) { return mphi::web::analyse_materials_request(body, a.with_materials); }},
     // On its own two threads (interaction_threads), not the slots.
     {"/api/interaction", [](const std::string& body, const limited_analyses&) { return mphi::web::interaction_request(body); }},
+    // On a thread of its own but outside the slots: a full response is bounded (120 steps)
+    // and takes no slot yet.
+    {"/api/full", [](const std::string& body, const limited_analyses&) { return mphi::web::full_response_request(body); }},
 };
 
 // The page's files, the JSON interface and, for anything else, a refusal.

@@ -146,10 +146,12 @@ test('a changed width and bar areas: the drawn curve and the tables are the API\
     same_to_16_digits(m, reply.curve[i].moment, `moment record ${i + 1}`);
   });
 
-  // Hovering a point tells its values.
+  // Hovering a point tells its values: the curvature as recorded, the moment in kN·m.
   await page.hover('#curve-chart circle.point[data-index="13"]');
   const tip = await page.textContent('#chart-tip');
-  assert.ok(tip.includes(curve_records[12][0]) && tip.includes(curve_records[12][1]), tip);
+  const moment_kn_m = String(Number((reply.curve[12].moment / 1e6).toPrecision(10)));
+  assert.ok(tip.includes(curve_records[12][0]) && tip.includes(`M = ${moment_kn_m} kN·m`), tip);
+  assert.ok(!tip.includes('N·mm'), tip);
 
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
@@ -207,6 +209,12 @@ test('a run that stops shows its code and message and keeps the records before t
   assert.equal(await page.textContent('#run-error .error-message'), expected.error.message);
   const file = await downloaded('#download-output');
   assert.equal(file.bytes.toString('latin1'), expected.output_txt);
+  // A tension equal to what all the steel carries (500 MPa × 1875 mm²): the load alone
+  // takes the section past first yield, and the page says so in words.
+  await page.fill('#field-axial_load', '-937.5');
+  await run_and_wait();
+  assert.equal(await page.textContent('#run-error .error-code'), 'M6301');
+  assert.match(await page.textContent('#run-error .error-message'), /^no yield point at positive curvature: the axial load alone takes the section past first yield$/);
 });
 
 test('the sweep draws the yield point of each load and lists the API\'s rows', async () => {
@@ -231,6 +239,93 @@ test('the sweep draws the yield point of each load and lists the API\'s rows', a
     assert.equal(cells[2], records[2]);
     assert.equal(cells[3], records[3]);
   });
+  // Loads between whole kN are listed as a person writes them, to 0.1 kN.
+  await page.fill('#sweep-from', '-2000');
+  await page.fill('#sweep-to', '1500');
+  await page.fill('#sweep-count', '60');
+  const again = page.waitForResponse((r) => r.url().endsWith('/api/sweep'));
+  await page.click('#run-sweep');
+  await again;
+  await page.waitForFunction(() => document.querySelectorAll('#sweep-table tbody tr').length === 60);
+  const listed = await page.$$eval('#sweep-table tbody tr', (trs) => trs.map((tr) => tr.cells[0].textContent));
+  for (const text of listed) assert.match(text, /^-?\d+(\.\d)?$/);
+});
+
+test('an uploaded input file fills the form and its notes say what the reading took', async () => {
+  await open_page();
+  const bytes = Buffer.from('0\r\n30\r\n1,1\r\n500\r\n300\r\n500\r\n50\r\n50\r\n40\r\n2\r\n1257\r\n');
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/read_input'));
+  await page.setInputFiles('#upload-input', { name: 'input_2.txt', mimeType: 'text/plain', buffer: bytes });
+  await answered;
+  await page.locator('#upload-notes li').first().waitFor();
+  const section = await form_section();
+  assert.equal(section.width, 300);
+  assert.equal(section.confinement, 1);
+  assert.deepEqual(section.bar_areas, [1257, 0]);
+  const notes = await page.$$eval('#upload-notes li', (items) => items.map((li) => li.textContent));
+  assert.deepEqual(notes, ['record 3: `1,1` read as 1 — the decimal separator is the point',
+    'record 12 missing: a bar area taken as 0']);
+  // A file the program cannot read leaves the form and says why.
+  const refused = page.waitForResponse((r) => r.url().endsWith('/api/read_input'));
+  await page.setInputFiles('#upload-input', { name: 'input_2.txt', mimeType: 'text/plain', buffer: Buffer.from('0\r\n30x\r\n') });
+  await refused;
+  await page.waitForFunction(() => document.querySelector('#upload-notes li.problem'));
+  assert.match(await page.textContent('#upload-notes li.problem'), /F6103/);
+  assert.equal((await form_section()).width, 300);
+});
+
+// Boxes of the elements that must not overlap or spill out of their panel.
+async function layout() {
+  return page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; };
+    const table = document.querySelector('#results-table');
+    const panel = document.querySelector('#results-panel');
+    const labels = [...document.querySelectorAll('#section-drawing text')].map((t) => ({ text: t.textContent, ...box(t) }));
+    return { table: box(table), panel: box(panel), table_scroll: table.parentElement.scrollWidth - table.parentElement.clientWidth, labels };
+  });
+}
+
+test('at 1280, 1400 and 1920 px the results table fits its panel and no labels of the drawing overlap', async () => {
+  for (const width of [1280, 1400, 1920]) {
+    await page.setViewportSize({ width, height: 1000 });
+    await open_page();
+    await run_and_wait();
+    const l = await layout();
+    assert.ok(l.table.right <= l.panel.right + 0.5 && l.table.left >= l.panel.left - 0.5,
+      `${width} px: the results table (${l.table.left}…${l.table.right}) within its panel (${l.panel.left}…${l.panel.right})`);
+    // The example beam, then a narrow one of three rows, whose labels crowd.
+    for (const narrow of [false, true]) {
+      if (narrow) {
+        await page.fill('#field-width', '200');
+        await page.click('#add-row');
+      }
+      const drawn = narrow ? (await layout()).labels : l.labels;
+      for (let i = 0; i < drawn.length; i++) {
+        for (let j = i + 1; j < drawn.length; j++) {
+          const a = drawn[i], b = drawn[j];
+          const overlap = a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+          assert.ok(!overlap, `${width} px${narrow ? ', b = 200 mm' : ''}: "${a.text}" over "${b.text}"`);
+        }
+      }
+    }
+  }
+  await page.setViewportSize({ width: 1500, height: 1000 });
+});
+
+test('clear earlier runs leaves the latest run alone on the chart and in the legend', async () => {
+  await open_page();
+  await run_and_wait();
+  await page.fill('#field-width', '300');
+  await run_and_wait();
+  await page.fill('#field-width', '400');
+  await run_and_wait();
+  assert.equal(await page.locator('#curve-chart polyline.curve').count(), 3);
+  await page.click('#clear-runs');
+  assert.equal(await page.locator('#curve-chart polyline.curve').count(), 1);
+  assert.equal(await page.locator('#curve-chart [data-run]').count(), 0);
+  const legend = await page.$$eval('#run-legend li', (items) => items.map((li) => li.textContent));
+  assert.equal(legend.length, 1);
+  assert.ok(legend[0].includes('400 × 700'), legend[0]);
 });
 
 test('the printed summary holds the input, the assumptions, the results and the chart', async () => {
@@ -243,6 +338,32 @@ test('the printed summary holds the input, the assumptions, the results and the 
   assert.ok(input.includes('Width b') && input.includes('350'));
   if (screenshots) await page.pdf({ path: join(screenshots, 'mphi-serve-summary.pdf') });
   await page.emulateMedia({ media: 'screen' });
+});
+
+test('to ultimate: the curve beyond first yield, its named points and the CSV of mphi --full', async () => {
+  await open_page();
+  await page.check('#to-ultimate');
+  const full = page.waitForResponse((r) => r.url().endsWith('/api/full'));
+  await run_and_wait();
+  await full;
+  await page.waitForSelector('#ultimate-panel:not([hidden])');
+  const expected = await api('/api/full', { section: await form_section() });
+  assert.equal(expected.status, 200);
+  const cells = await page.$$eval('#ultimate-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  const nominal = cells.find((c) => c[0] === 'nominal moment');
+  assert.equal(Number(nominal[1]), Number((expected.body.nominal.moment / 1e6).toPrecision(6)));
+  assert.equal(nominal[3], 'steel');
+  assert.equal(cells.find((c) => c[0] === 'ultimate moment')[3], 'concrete_strain');
+  for (const mark of ['first_yield', 'nominal', 'peak', 'ultimate']) {
+    assert.ok(await page.$(`#ultimate-chart [data-mark="${mark}"]`), mark);
+  }
+  assert.ok(await page.$('#ultimate-chart [data-bilinear="true"]'));
+  const csv = await downloaded('#download-full-csv');
+  assert.equal(csv.name, 'full_response.csv');
+  assert.equal(csv.bytes.toString('utf8'), expected.body.csv);
+  if (screenshots) await page.locator('#ultimate-panel').screenshot({ path: join(screenshots, 'mphi-serve-ultimate.png') });
+  await page.uncheck('#to-ultimate');
+  assert.ok(await page.isHidden('#ultimate-panel'));
 });
 
 test('the interaction panel draws both curves and marks the design actions inside or outside', async () => {

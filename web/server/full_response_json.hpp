@@ -1,0 +1,23 @@
+#pragma once
+
+// POST /api/full of mphi-serve: the response of a section beyond first yield to its ultimate
+// point, for the page's "to ultimate" choice. Like the rest of the interface it touches no
+// socket.
+
+#include <string>
+
+#include "server/json_interface.hpp"
+
+namespace mphi::web {
+
+// {"section": {...the fields of /api/analyse...}, "settings": {"spalling_strain",
+// "concrete_ultimate_strain", "steel_strain_limit", "strength_drop", "hardening":
+// {"onset_strain", "ultimate_strain", "ultimate_strength", "exponent"}}} (settings and each
+// of them optional: the library's defaults). The answer: every point (curvature 1/mm,
+// moment N·mm, strains, neutral-axis depth mm, bar-row strains and stresses MPa), how many
+// of them are the first-yield curve, the named points with what governed, the derived
+// quantities (stiffness N·mm²), the settings in force, the CSV of `mphi --full` and the error
+// of a stop. A refused setting is a 400 naming it.
+reply full_response_request(const std::string& body);
+
+}  // namespace mphi::web
