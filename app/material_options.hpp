@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "app/full_response_options.hpp"
 #include "app/program_options.hpp"
@@ -25,24 +26,22 @@ std::optional<std::string> material_setting(program_options& o, std::string_view
 
 std::optional<std::string> no_tension(program_options& o, std::string_view value);
 
-// A number of the hoops; part is its bit in hoop_parts (0: an optional one).
-template <double hoops::*field, unsigned part>
-std::optional<std::string> hoop_number(program_options& o, std::string_view value) {
-    o.full_setting_named = true;
-    o.hoops_named = true;
-    o.hoop_parts |= part;
-    return store_number(o.hoops_given.*field, value);
-}
-
 // A whole number 1 or more, or why not.
 std::optional<std::string> store_count(int& target, std::string_view value);
 
-template <int hoops::*field, unsigned part>
-std::optional<std::string> hoop_count(program_options& o, std::string_view value) {
+// A value of the hoops (a number, or a count for the legs); part is its bit in hoop_parts
+// (0: an optional one).
+template <auto field, unsigned part>
+std::optional<std::string> hoop_value(program_options& o, std::string_view value) {
     o.full_setting_named = true;
     o.hoops_named = true;
     o.hoop_parts |= part;
-    return store_count(o.hoops_given.*field, value);
+    auto& target = o.hoops_given.*field;
+    if constexpr (std::is_same_v<std::remove_reference_t<decltype(target)>, int>) {
+        return store_count(target, value);
+    } else {
+        return store_number(target, value);
+    }
 }
 
 // "4,2,4": whole numbers of 1 or more, separated by commas.

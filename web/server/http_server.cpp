@@ -412,31 +412,25 @@ std::string http_server::state::stop_message(stop_reason why) const {
 }
 
 limited_analyses http_server::state::analyses_for(std::shared_ptr<analysis_work> work) {
-    // Both share the cores; a cancelled analysis says why the request stopped it.
-    auto with = [this, work](const section_input& section, const material_settings& materials) {
+    // All share the cores: a run waits for a free one, or, cancelled already, runs at once
+    // (it then returns at once); a cancelled run says why the request stopped it.
+    auto in_slot = [this, work](const auto& run) {
+        if (!slots.acquire(work->cancel)) return run();
+        const held_slot held{slots};
+        return run();
+    };
+    auto with = [this, work, in_slot](const section_input& section, const material_settings& materials) {
         analysis_options options;
         options.cancel = &work->cancel;
         options.materials = materials;
-        analysis_result result;
-        if (slots.acquire(work->cancel)) {
-            const held_slot held{slots};
-            result = analyse(section, options);
-        } else {
-            result = analyse(section, options);  // cancelled already: returns at once
-        }
+        analysis_result result = in_slot([&] { return analyse(section, options); });
         if (result.cancelled && result.error) result.error->message = stop_message(work->reason);
         return result;
     };
-    auto full = [this, work](const section_input& section, const full_response_settings& given) {
+    auto full = [this, work, in_slot](const section_input& section, const full_response_settings& given) {
         full_response_settings settings = given;
         settings.cancel = &work->cancel;
-        full_response_result result;
-        if (slots.acquire(work->cancel)) {
-            const held_slot held{slots};
-            result = full_response(section, settings);
-        } else {
-            result = full_response(section, settings);  // cancelled already: returns at once
-        }
+        full_response_result result = in_slot([&] { return full_response(section, settings); });
         if (result.cancelled) {
             if (result.first_yield.error) result.first_yield.error->message = stop_message(work->reason);
             if (result.error) result.error->message = stop_message(work->reason);
