@@ -366,6 +366,25 @@ test('to ultimate: the curve beyond first yield, its named points and the CSV of
   assert.ok(await page.isHidden('#ultimate-panel'));
 });
 
+test('to ultimate: the settings of the materials panel go with the request', async () => {
+  await open_page();
+  await page.waitForSelector('#setting-steel_modulus');
+  await page.fill('#setting-steel_modulus', '200000');
+  await page.check('#setting-no-tension');
+  await page.check('#to-ultimate');
+  const full = page.waitForResponse((r) => r.url().endsWith('/api/full'));
+  await page.click('#run');
+  const sent = JSON.parse((await full).request().postData());
+  assert.deepEqual(sent.materials, { steel_modulus: 200000, tension: false });
+  await page.waitForSelector('#ultimate-panel:not([hidden])');
+  const expected = await api('/api/full', { section: sent.section, materials: sent.materials });
+  const plain = await api('/api/full', { section: sent.section });
+  assert.notEqual(expected.body.csv, plain.body.csv);
+  const csv = await downloaded('#download-full-csv');
+  assert.equal(csv.bytes.toString('utf8'), expected.body.csv);
+  await page.uncheck('#to-ultimate');
+});
+
 test('the interaction panel draws both curves and marks the design actions inside or outside', async () => {
   await open_page();
   await page.fill('#interaction-actions', '1500, 300\n3000, -2000');
