@@ -42,7 +42,7 @@ analysis_result analyse(const section_input& section) { return analyse(section, 
 analysis_result analyse(const section_input& section, const analysis_options& options) {
     const analysis_scope scope;
     analysis_result result;
-    setup_outcome outcome = set_up_model(section, options.materials);
+    setup_outcome outcome = set_up_model(section, options.materials, options.bar_row_count_error);
     if (outcome.error) {
         result.error = outcome.error;
     } else {

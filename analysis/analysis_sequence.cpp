@@ -25,12 +25,7 @@ analysis_error search_error(const std::string& where, search_status status, doub
     if (status == search_status::fault) return fault_error(first_fault());
     char amount[32];
     std::snprintf(amount, sizeof amount, "%.6g", residual);
-    const char* why = status == search_status::step_limit ? "no balance after 10000 steps"
-                      : status == search_status::no_bracket
-                          ? "no change of sign after 60 widenings of the bracket"
-                      : status == search_status::no_sign_change
-                          ? "the section's force stays below the load up to the balanced profile"
-                          : "the step no longer changes the reference strain";
+    const std::string why = why_not_balanced(status);
     return make_error(error_code::no_equilibrium,
             "no equilibrium: the axial load cannot be balanced " + where + " (" + why +
                 ", residual force " + amount + " N)");

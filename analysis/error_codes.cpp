@@ -11,7 +11,7 @@ namespace {
 
 using code = error_code;
 
-constexpr std::array<error_code_entry, 30> table{{
+constexpr std::array<error_code_entry, n_error_codes> table{{
     {code::repeat_count_too_large, 'F', 6100, "READ", "repeat_count_too_large",
      "a repeat count beyond the 32-bit range"},
     {code::repeat_count_not_whole, 'F', 6101, "READ", "repeat_count_not_whole",
@@ -75,7 +75,7 @@ static_assert(in_enum_order() && table.back().code == code::cancelled);
 
 }  // namespace
 
-std::span<const error_code_entry> error_code_table() { return table; }
+const std::array<error_code_entry, n_error_codes>& error_code_table() { return table; }
 
 const error_code_entry& entry_of(error_code c) { return table[static_cast<std::size_t>(c)]; }
 

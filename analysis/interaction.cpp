@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/analysis_sequence.hpp"
+#include "analysis/compression_capacity.hpp"
 #include "analysis/fault_error.hpp"
 #include "analysis/model_setup.hpp"
 #include "mphi/parallel_runs.hpp"
@@ -22,58 +23,6 @@ constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 // row at -0.015.
 constexpr double nominal_top_strain = 0.004;
 constexpr double nominal_bottom_row_strain = -0.015;
-
-// The scan for the compression capacity: uniform strains k/200 of the way to twice the
-// largest of the confined and unconfined peak strains and the yield strain, then a golden
-// section search over the two scan steps around the largest force.
-constexpr int capacity_scan_steps = 200;
-constexpr int capacity_refinements = 60;
-
-// The section's response to the profile, from the set-up's initial states (a fresh copy:
-// the profile owes nothing to any other). A fault is left recorded.
-labelled_point profile_point(const model_setup& s, double ref_strain, double curvature) {
-    fiber_table fibers = s.tables.fiber_states_committed;
-    bar_table bars = s.tables.bar_states_committed;
-    const section_forces f =
-        checked_section_response(ref_strain, curvature, s.model, fibers, bars).forces;
-    return {checked(f.axial / 1000), f.moment, curvature, ref_strain};
-}
-
-// The largest axial force over uniform strains under the first-yield laws, and its strain.
-labelled_point compression_capacity_point(const model_setup& s) {
-    const concrete_props& c = s.model.concrete;
-    const double confined_peak =
-        checked(checked(checked(checked(c.confinement_ratio - 1) * 5) + 1) * c.peak_strain);
-    const double end = checked(
-        2 * std::max({confined_peak, c.peak_strain, s.model.steel.yield_strain}));
-    labelled_point best = profile_point(s, 0, 0);
-    int best_k = 0;
-    for (int k = 1; k <= capacity_scan_steps && first_fault() == fault_kind::none; ++k) {
-        const labelled_point p =
-            profile_point(s, checked(checked(end * k) / capacity_scan_steps), 0);
-        if (p.axial_load > best.axial_load) {
-            best = p;
-            best_k = k;
-        }
-    }
-    double lo = checked(checked(end * std::max(best_k - 1, 0)) / capacity_scan_steps);
-    double hi = checked(checked(end * std::min(best_k + 1, capacity_scan_steps)) /
-                        capacity_scan_steps);
-    const double golden = 0.6180339887498949;  // (sqrt 5 - 1) / 2
-    for (int i = 0; i < capacity_refinements && first_fault() == fault_kind::none; ++i) {
-        const double width = checked(hi - lo);
-        const labelled_point a = profile_point(s, checked(hi - checked(golden * width)), 0);
-        const labelled_point b = profile_point(s, checked(lo + checked(golden * width)), 0);
-        for (const labelled_point& p : {a, b})
-            if (p.axial_load > best.axial_load) best = p;
-        if (a.axial_load >= b.axial_load) {
-            hi = b.ref_strain;
-        } else {
-            lo = a.ref_strain;
-        }
-    }
-    return best;
-}
 
 labelled_points points_of(const model_setup& s) {
     const section_geometry& g = s.model.geometry;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <span>
+#include <string>
 
 #include "analysis/fault_error.hpp"
 #include "materials/properties.hpp"
@@ -26,7 +27,29 @@ section_geometry geometry_without_rows(const section_input& section) {
     return g;
 }
 
+// F6700 for the first field, in the order of the input file, that holds NaN or an
+// infinity: refused before any value is formed from it.
+std::optional<analysis_error> non_finite_field(const section_input& section) {
+    for (const auto& [name, field] : section_number_fields) {
+        if (!std::isfinite(section.*field)) return not_finite_error(name, section.*field);
+    }
+    for (std::size_t i = 0; i < section.bar_areas.size(); ++i) {
+        if (!std::isfinite(section.bar_areas[i])) {
+            return not_finite_error("bar_areas[" + std::to_string(i) + "]", section.bar_areas[i]);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string bar_row_count_rule() { return "it must be 1 to " + std::to_string(max_bar_rows); }
+
+std::optional<std::string> bar_row_count_problem(std::size_t rows) {
+    if (rows >= 1 && rows <= max_bar_rows) return std::nullopt;
+    return "the number of bar rows is " + std::to_string(rows) + "; " + bar_row_count_rule();
+}
+
 
 std::optional<analysis_error> material_settings_refusal(const section_input& section,
                                                         const material_settings& m) {
@@ -77,8 +100,11 @@ std::optional<analysis_error> material_settings_refusal(const section_input& sec
     return std::nullopt;
 }
 
-setup_outcome set_up_model(const section_input& section, const material_settings& materials) {
+setup_outcome set_up_model(const section_input& section, const material_settings& materials,
+                           const std::optional<analysis_error>& bar_row_count_error) {
     setup_outcome outcome{};
+    // The section's own values first, then the settings: nothing is formed before both.
+    if ((outcome.error = non_finite_field(section))) return outcome;
     if ((outcome.error = material_settings_refusal(section, materials))) return outcome;
     model_setup& setup = outcome.setup;
     auto stopped = [&] {
@@ -97,13 +123,12 @@ setup_outcome set_up_model(const section_input& section, const material_settings
     g = geometry_without_rows(section);
     if (stopped()) return outcome;
 
-    const std::size_t rows = section.bar_areas.size();
-    if (!section.bar_row_count_problem.empty() || rows < 1 || rows > 10) {
-        const std::string problem = !section.bar_row_count_problem.empty()
-                                        ? section.bar_row_count_problem
-                                        : "the number of bar rows is " + std::to_string(rows) +
-                                              "; it must be 1 to 10";
-        outcome.error = make_error(error_code::bar_row_count, problem);
+    if (bar_row_count_error) {
+        outcome.error = bar_row_count_error;
+        return outcome;
+    }
+    if (auto problem = bar_row_count_problem(section.bar_areas.size())) {
+        outcome.error = make_error(error_code::bar_row_count, std::move(*problem));
         return outcome;
     }
     place_bar_rows(g, std::span<const double>(section.bar_areas));
@@ -114,7 +139,7 @@ setup_outcome set_up_model(const section_input& section, const material_settings
 
 std::vector<placed_bar_row> placed_bar_rows(const section_input& section) {
     const std::size_t rows = section.bar_areas.size();
-    if (rows < 1 || rows > 10) return {};
+    if (bar_row_count_problem(rows)) return {};
     // A scope of its own: a fault here (a depth that is not a number) shows in the values
     // and leaves the caller's flags as they were.
     const analysis_scope scope;

@@ -21,10 +21,12 @@ struct setup_outcome {
 // Builds the property records, the bar rows, the strip ordinates and the committed state
 // tables from the section, in the order in which each needs the others: a fault stops the
 // set-up where it arises, and the number of bar rows is checked (F6601) only after the
-// properties and the depths are formed.
+// properties and the depths are formed; there a reader's F6601 (bar_row_count_error) is
+// the error.
 // The material settings take the place of the values formed from the section; one that
 // cannot be used is refused (F6701) before anything is formed.
-setup_outcome set_up_model(const section_input& section, const material_settings& materials = {});
+setup_outcome set_up_model(const section_input& section, const material_settings& materials = {},
+                           const std::optional<analysis_error>& bar_row_count_error = std::nullopt);
 
 // The first-yield analysis of a set-up section, as analyse runs it: the sequence, whether it
 // was cancelled, and a search's error naming the capacity it was asked to pass. The caller

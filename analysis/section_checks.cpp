@@ -52,6 +52,10 @@ double tension_capacity(const section_input& s) {
     return s.fy * placed_steel(s) / 1000;
 }
 
+double axial_load_ratio(const section_input& s) {
+    return (s.axial_load * 1000) / ((s.width * s.height) * s.fc);
+}
+
 std::vector<section_warning> check_section(const section_input& s) {
     const analysis_scope scope;
     std::vector<section_warning> warnings;

@@ -2,16 +2,17 @@
 #include <string_view>
 #include <vector>
 
-#include "mphi/mphi.hpp"
 #include "app/error_report.hpp"
 #include "app/full_response_run.hpp"
 #include "app/input_check.hpp"
 #include "app/interaction_file.hpp"
+#include "app/interrupts.hpp"
+#include "app/program_files.hpp"
 #include "app/program_options.hpp"
 #include "fileio/input_reading.hpp"
-#include "app/interrupts.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/mphi.hpp"
 #include "mphi/result_files.hpp"
-#include "app/program_files.hpp"
 
 // mphi: moment-curvature response of a reinforced-concrete rectangular section under a
 // constant axial load, from zero curvature to first yield. Reads "input_2.txt" in the
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
 
     // A signal now stops the analysis, and the records of what it computed are written.
     mphi::defer_interrupts();
-    mphi::analysis_options options;
+    mphi::analysis_options options = mphi::options_of(reading);
     options.cancel = &mphi::interrupt_requested();
     const mphi::analysis_result result = mphi::analyse(*reading.section, options);
 

@@ -44,7 +44,7 @@ mphi::section_forces counted_section_response(double ref_strain, double curvatur
         real_section_response(ref_strain, curvature, model, fiber_states, bar_states);
     ++evaluations;
     for (int i = 0; i < mphi::n_fibers; ++i) {
-        if (fiber_states[static_cast<std::size_t>(i)].code == 1.0) {
+        if (fiber_states[static_cast<std::size_t>(i)].code == mphi::state_code::compression) {
             weighted_curves += static_cast<std::uint64_t>(
                 curves_with_weight(model.geometry, model.strip_y[static_cast<std::size_t>(i)]));
         }

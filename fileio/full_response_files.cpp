@@ -8,7 +8,6 @@
 namespace mphi {
 namespace {
 
-constexpr double n_mm_per_kn_m = 1000000;     // N·mm in one kN·m
 constexpr double n_mm2_per_kn_m2 = 1e9;       // N·mm² in one kN·m²
 
 // A value in the result files' form, without the blanks that align it there.

@@ -192,11 +192,11 @@ double row_count(double position_10) { return std::round(position_10); }
 std::optional<std::string> row_count_problem(const input_values& input) {
     const double read = input.values[9];
     const double m = row_count(read);
-    if (m >= 1 && m <= 10) return std::nullopt;
+    if (m >= 1 && m <= static_cast<double>(max_bar_rows)) return std::nullopt;
     const std::string where =
         input.records[9] > 0 ? "record " + std::to_string(input.records[9]) + ": " : "";
     const std::string what = input.records[9] > 0 ? "reads " + brief(read) : "is not given";
-    return where + "the number of bar rows " + what + "; it must be 1 to 10";
+    return where + "the number of bar rows " + what + "; " + bar_row_count_rule();
 }
 
 section_input section_of_values(const input_values& input) {
@@ -211,23 +211,35 @@ section_input section_of_values(const input_values& input) {
     s.cover_bottom = v[6];
     s.cover_top = v[7];
     s.cover_side = v[8];
-    if (auto problem = row_count_problem(input)) {
-        s.bar_row_count_problem = *problem;
-    } else {
+    if (!row_count_problem(input)) {
         const auto m = static_cast<std::size_t>(row_count(v[9]));
         s.bar_areas.assign(v.begin() + 10, v.begin() + 10 + static_cast<std::ptrdiff_t>(m));
     }
     return s;
 }
 
+std::optional<analysis_error> row_count_error(const input_values& input, std::string_view file_name) {
+    if (auto problem = row_count_problem(input)) {
+        return make_error(error_code::bar_row_count, std::move(*problem), std::string(file_name));
+    }
+    return std::nullopt;
+}
+
+analysis_options options_of(const input_reading& reading) {
+    analysis_options options;
+    options.bar_row_count_error = reading.bar_row_count_error;
+    return options;
+}
+
 namespace {
 
 input_reading section_reading(value_source& input, std::string_view file_name) {
     values_reading reading = read_input_values(input, file_name);
-    if (reading.error) return {std::nullopt, reading.error, {}};
+    if (reading.error) return {std::nullopt, reading.error, {}, std::nullopt};
     std::vector<std::string> notes = std::move(reading.notes);
     for (std::string& note : position_notes(reading)) notes.push_back(std::move(note));
-    return {section_of_values(reading.input), std::nullopt, std::move(notes)};
+    return {section_of_values(reading.input), std::nullopt, std::move(notes),
+            row_count_error(reading.input, file_name)};
 }
 
 }  // namespace
@@ -269,7 +281,7 @@ input_reading read_input(const std::string& path, const reading_options& options
     if (file.handle < 0) {
         const file_fault fault = open_fault(errno, path);
         return {std::nullopt, make_error(*error_code_of('F', fault.number), fault.message,
-                                         fault.file_name), {}};
+                                         fault.file_name), {}, std::nullopt};
     }
     // A pipe or a device has no length: it is read to its end.
     file.stream = !S_ISREG(status.st_mode);

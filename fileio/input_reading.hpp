@@ -53,10 +53,12 @@ double row_count(double position_10);
 std::optional<std::string> row_count_problem(const input_values& input);
 
 // The section the positions give: load, fc, K, fy, b, h, bottom, top and side cover, the
-// number of rows m, then the m row areas. An unusable count is kept as the section's
-// bar_row_count_problem, for the analysis to report where the program checks it.
+// number of rows m, then the m row areas (none when the count cannot be used).
 section_input section_of_values(const input_values& input);
 
+// The F6601 of a count that cannot be used, naming the file, for the analysis to report
+// where the program checks it.
+std::optional<analysis_error> row_count_error(const input_values& input, std::string_view file_name);
 // The notes of the positions: values missing for the section the file describes, numbers
 // after it that nothing reads, a number of bar rows that is not whole (input_reading).
 std::vector<std::string> position_notes(const values_reading& reading);

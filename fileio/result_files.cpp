@@ -10,11 +10,11 @@ std::vector<double> output_records(const analysis_result& result) {
     const analysis_scope scope;
     std::vector<double> values;
     if (result.cracking) {
-        values.push_back(result.cracking->point.moment / 1000000);
+        values.push_back(moment_kn_m(result.cracking->point.moment));
         values.push_back(result.cracking->point.curvature);
     }
     if (result.yield) {
-        values.push_back(result.yield->point.moment / 1000000);
+        values.push_back(moment_kn_m(result.yield->point.moment));
         values.push_back(result.yield->point.curvature);
     }
     return values;

@@ -52,7 +52,7 @@ number concrete_stress_beyond_yield(number strain, const concrete_props& concret
     if (!(strain > twice_peak)) return concrete_stress(strain, concrete, widths, state);
     const stress_and_tangent<number> core = confined_curve(strain, concrete);
     const stress_and_tangent<number> cover = spalled_cover(strain, concrete, spalling_strain);
-    return weighted_concrete_state(1.0, strain, core, cover, widths, state);
+    return weighted_concrete_state(state_code::compression, strain, core, cover, widths, state);
 }
 
 // The steel law of one bar row beyond yield: the plain law up to and including the onset of

@@ -80,17 +80,17 @@ number concrete_stress(number strain, const concrete_props& concrete,
     // Without tension every strain below 0 is cracked; 0 itself stays in compression.
     if (concrete.tension ? strain <= eps_t : strain < 0.0) {
         const stress_and_tangent<number> none{0.0, 0.0};
-        return weighted_concrete_state(3.0, strain, none, none, widths, state);
+        return weighted_concrete_state(state_code::cracked, strain, none, none, widths, state);
     }
     if (strain < 0.0) {
         const number et = number(concrete.tensile_strength) / eps_t;
         const stress_and_tangent<number> elastic{et * strain, et};
-        return weighted_concrete_state(2.0, strain, elastic, elastic, widths, state);
+        return weighted_concrete_state(state_code::tension, strain, elastic, elastic, widths, state);
     }
     const stress_and_tangent<number> core = confined_curve(strain, concrete);
     const stress_and_tangent<number> cover = unconfined_curve<number>(
         concrete, [&] { return strain / number(concrete.peak_strain); });
-    return weighted_concrete_state(1.0, strain, core, cover, widths, state);
+    return weighted_concrete_state(state_code::compression, strain, core, cover, widths, state);
 }
 
 #define MPHI_CONCRETE_LAW_FOR(number)                                                          \

@@ -128,7 +128,7 @@ inline double quiet_compression_state(double strain, unsigned curves, const mand
     double tangent;
     weighted_compression(curves, k.width, k.cover_width, k.core_width, core_stress, core_tangent,
                          cover_stress, cover_tangent, stress, tangent);
-    state = {1.0, strain, stress, tangent};
+    state = {state_code::compression, strain, stress, tangent};
     return stress;
 }
 
@@ -147,7 +147,7 @@ inline double tension_concrete_stress(double strain, bool band, const mander_cur
     const double cover_width = band ? k.cover_width : k.width;
     const double es = k.et * strain;
     const double stress = (cover_width * es + core_width * es) / k.width;
-    state = {2.0, strain, stress, band ? k.tension_tangent_band : k.tension_tangent_outside};
+    state = {state_code::tension, strain, stress, band ? k.tension_tangent_band : k.tension_tangent_outside};
     return stress;
 }
 

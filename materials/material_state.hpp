@@ -20,9 +20,17 @@ struct steel_props {
     double yield_strength;  // fy in single precision, MPa
 };
 
+// The state codes, held as doubles beside the strain, stress and tangent of a row.
+namespace state_code {
+inline constexpr double not_evaluated = 0.0;
+inline constexpr double compression = 1.0;
+inline constexpr double tension = 2.0;  // in tension, not cracked
+inline constexpr double cracked = 3.0;  // concrete beyond its cracking strain
+}  // namespace state_code
+
 // State of one strip or bar row.
 struct material_state {
-    double code;     // 0 not yet evaluated, 1 compression, 2 tension, 3 cracked
+    double code;     // a state_code
     double strain;
     double stress;   // MPa
     double tangent;  // MPa

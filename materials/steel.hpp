@@ -19,7 +19,7 @@ inline stress_and_tangent<number> steel_compression(number strain, const steel_p
         strain > number(steel.yield_strain)
             ? stress_and_tangent<number>{steel.yield_strength, 0.0}
             : stress_and_tangent<number>{strain * number(steel.modulus), steel.modulus};
-    state = {1.0, value_of(strain), value_of(result.stress), value_of(result.tangent)};
+    state = {state_code::compression, value_of(strain), value_of(result.stress), value_of(result.tangent)};
     return result;
 }
 
@@ -31,12 +31,13 @@ inline stress_and_tangent<number> steel_tension(number strain, const steel_props
         strain < number(-steel.yield_strain)
             ? stress_and_tangent<number>{-steel.yield_strength, 0.0}
             : stress_and_tangent<number>{strain * number(steel.modulus), steel.modulus};
-    state = {2.0, value_of(strain), value_of(result.stress), value_of(result.tangent)};
+    state = {state_code::tension, value_of(strain), value_of(result.stress), value_of(result.tangent)};
     return result;
 }
 
 // A strain equal to the row's stored strain returns the stored stress and leaves the row
-// as it is; otherwise the row is rewritten with code 1 (strain >= 0) or 2 (strain < 0).
+// as it is; otherwise the row is rewritten as in compression (strain >= 0) or in tension
+// (strain < 0).
 template <class number>
 inline number steel_stress(number strain, const steel_props& steel, material_state& state) {
     if (strain == number(state.strain)) return state.stress;

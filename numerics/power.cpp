@@ -8,6 +8,8 @@ namespace mphi {
 stepwise power(stepwise base, stepwise exponent) {
     const double x = base.value();
     const double y = exponent.value();
+    // A flag raised before the power is the fault of the operation that raised it.
+    note_raised_fault();
     if (first_fault() == fault_kind::none && y != 2.0) {
         switch (classify_power(x, y, 0.0)) {
             case power_failure::domain: note_fault(fault_kind::power_domain); break;
@@ -17,18 +19,23 @@ stepwise power(stepwise base, stepwise exponent) {
         }
     }
     volatile double result = power(x, y);
-    if (first_fault() == fault_kind::none && fault_flags_raised()) {
-        // Finite arguments (a NaN or an infinity would have been recorded where it arose):
-        // the only flag a valid pow or square can raise here is its overflow.
+    // What pow (or the square) raised itself. With the domain and the singularity judged
+    // from the arguments, that is an overflow; a NaN argument raises nothing and goes on.
+    if (first_fault() == fault_kind::none && std::fetestexcept(FE_OVERFLOW)) {
         note_fault(fault_kind::power_overflow);
     }
+    note_raised_fault();
     return stepwise(result);
 }
 
+// Only what pow raises itself counts: for a NaN or an infinite argument pow raises nothing
+// (pow(-inf, 0.5) is +inf, pow(inf, 2) is inf, pow(-3, NaN) is NaN). The comparisons are
+// the quiet ones, so that a NaN raises no flag here that would be read as the power's.
 power_failure classify_power(double base, double exponent, double result) {
-    if (base < 0.0 && std::trunc(exponent) != exponent) return power_failure::domain;
-    if (base == 0.0 && exponent < 0.0) return power_failure::singularity;
-    if (std::isinf(result)) return power_failure::overflow;
+    const bool finite = std::isfinite(base) && std::isfinite(exponent);
+    if (finite && base < 0.0 && std::trunc(exponent) != exponent) return power_failure::domain;
+    if (base == 0.0 && std::isless(exponent, 0.0)) return power_failure::singularity;
+    if (finite && std::isinf(result)) return power_failure::overflow;
     return power_failure::none;
 }
 

@@ -22,7 +22,8 @@ stepwise power(stepwise base, stepwise exponent);
 
 enum class power_failure { none, domain, singularity, overflow };
 
-// How a power x^y with finite arguments failed, judged from its arguments and its result.
+// How a power x^y failed, judged from its arguments and its result, without raising a flag:
+// a NaN argument is no failure of the power (it is one of the operation that formed it).
 power_failure classify_power(double base, double exponent, double result);
 
 // Each value v becomes power(v, exponent), in order. For the powers of one run of strips:

@@ -48,14 +48,15 @@ py::tuple read_input_interruptibly(const std::string& path) {
     if (outcome.no_thread) {
         throw std::runtime_error("read_input could not start its thread: " + *outcome.no_thread);
     }
-    return py::make_tuple(reading.section, reading.error, reading.notes);
+    return py::make_tuple(reading.section, reading.error, reading.notes, reading.bar_row_count_error);
 }
 
 }  // namespace
 
 void bind_read_input(py::module_& module) {
     module.def("read_input", &read_input_interruptibly, py::arg("path"),
-               "(section_input or None, analysis_error or None, notes)");
+               "(section_input or None, analysis_error or None, notes, the F6601 of an unusable "
+               "row count or None)");
 }
 
 }  // namespace mphi::python

@@ -105,7 +105,6 @@ mphi::section_input input_of(py::handle section, double axial_load) {
     s.cover_top = section.attr("cover_top").cast<double>();
     s.cover_side = section.attr("cover_side").cast<double>();
     s.bar_areas = section.attr("bar_areas").cast<std::vector<double>>();
-    s.bar_row_count_problem = section.attr("_row_count_problem").cast<std::string>();
     return s;
 }
 
@@ -142,9 +141,11 @@ using load_array = py::array_t<double, py::array::c_style | py::array::forcecast
 
 py::dict sweep_summaries(const mphi::section_input& section, const load_array& axial_loads,
                          int threads, const py::object& progress,
-                         const mphi::material_settings& materials) {
+                         const mphi::material_settings& materials,
+                         const std::optional<mphi::analysis_error>& row_count_error) {
     mphi::analysis_options options;
     options.materials = materials;
+    options.bar_row_count_error = row_count_error;
     const std::size_t n = static_cast<std::size_t>(axial_loads.size());
     const double* loads = axial_loads.data();
     summary_arrays out(n);
@@ -168,11 +169,17 @@ py::dict many_summaries(const py::sequence& sections, const load_array& axial_lo
     }
     std::vector<mphi::section_input> inputs;
     inputs.reserve(n);
+    // A section read from a file brings the reader's F6601, if its row count was unusable.
+    std::vector<mphi::analysis_options> options_of_section(n, options);
     const double* loads = axial_loads.data();
-    for (std::size_t i = 0; i < n; ++i) inputs.push_back(input_of(sections[i], loads[i]));
+    for (std::size_t i = 0; i < n; ++i) {
+        inputs.push_back(input_of(sections[i], loads[i]));
+        options_of_section[i].bar_row_count_error =
+            sections[i].attr("_row_count_error").cast<std::optional<mphi::analysis_error>>();
+    }
     summary_arrays out(n);
     run_analyses(n, threads, progress, out,
-                 [&](std::size_t i) { return mphi::analyse(inputs[i], options); });
+                 [&](std::size_t i) { return mphi::analyse(inputs[i], options_of_section[i]); });
     return out.as_dict();
 }
 
@@ -195,7 +202,7 @@ double time_library(const std::vector<mphi::section_input>& inputs, int threads)
 void bind_many_analyses(py::module_& m) {
     m.def("sweep_summaries", &sweep_summaries, py::arg("section"), py::arg("axial_loads"),
           py::arg("threads"), py::arg("progress") = py::none(),
-          py::arg("materials") = mphi::material_settings{},
+          py::arg("materials") = mphi::material_settings{}, py::arg("row_count_error") = py::none(),
           "The sweep's arrays of one section_input under each load (kN), as a dict.");
     m.def("many_summaries", &many_summaries, py::arg("sections"), py::arg("axial_loads"),
           py::arg("threads"), py::arg("progress") = py::none(),

@@ -32,11 +32,14 @@ void bind_materials(py::module_& m) {
         .def_readwrite("tension", &mphi::material_settings::tension)
         .def_readwrite("peak_strain", &mphi::material_settings::peak_strain);
 
-    m.def("analyse_with", [](const mphi::section_input& section, const mphi::material_settings& materials) {
+    m.def("analyse_with", [](const mphi::section_input& section, const mphi::material_settings& materials,
+                             const std::optional<mphi::analysis_error>& row_count_error) {
               mphi::analysis_options options;
               options.materials = materials;
+              options.bar_row_count_error = row_count_error;
               return mphi::analyse(section, options);
-          }, py::arg("section"), py::arg("materials"), py::call_guard<py::gil_scoped_release>(),
+          }, py::arg("section"), py::arg("materials"), py::arg("row_count_error") = py::none(),
+          py::call_guard<py::gil_scoped_release>(),
           "One analysis of the section under its axial_load (kN) with the material settings.");
 
     py::class_<mphi::mander_result>(m, "mander_result")

@@ -35,6 +35,12 @@ void bind_full_response(py::module_& m);
 
 namespace {
 
+mphi::analysis_options options_with(const std::optional<mphi::analysis_error>& row_count_error) {
+    mphi::analysis_options options;
+    options.bar_row_count_error = row_count_error;
+    return options;
+}
+
 std::string kind_name(mphi::cracking_kind kind) { return std::string(mphi::name_of(kind)); }
 std::string governs_name(mphi::yield_limit limit) { return std::string(mphi::name_of(limit)); }
 
@@ -95,8 +101,7 @@ PYBIND11_MODULE(_mphi, m) {
         .def_readwrite("cover_bottom", &mphi::section_input::cover_bottom)
         .def_readwrite("cover_top", &mphi::section_input::cover_top)
         .def_readwrite("cover_side", &mphi::section_input::cover_side)
-        .def_readwrite("bar_areas", &mphi::section_input::bar_areas)
-        .def_readwrite("bar_row_count_problem", &mphi::section_input::bar_row_count_problem);
+        .def_readwrite("bar_areas", &mphi::section_input::bar_areas);
 
     py::class_<mphi::analysis_error>(m, "analysis_error")
         .def_property_readonly("code", &mphi::analysis_error::code_text)
@@ -108,12 +113,7 @@ PYBIND11_MODULE(_mphi, m) {
         .def_readonly("operation", &mphi::analysis_error::operation)
         .def_readonly("file_name", &mphi::analysis_error::file_name)
         .def_readonly("message", &mphi::analysis_error::message)
-        .def_property_readonly("report", [](const mphi::analysis_error& e) { return mphi::report_text(e); })
-        // The error naming the input file, as the program names it in F6601.
-        .def("with_file_name", [](mphi::analysis_error e, const std::string& name) {
-            e.file_name = name;
-            return e;
-        });
+        .def_property_readonly("report", [](const mphi::analysis_error& e) { return mphi::report_text(e); });
 
     py::class_<mphi::section_state>(m, "section_state")
         .def_readonly("curvature", &mphi::section_state::curvature)
@@ -162,9 +162,14 @@ PYBIND11_MODULE(_mphi, m) {
         .def("output_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::output_text(r)); })
         .def("mom_curv_text", [](const mphi::analysis_result& r) { return py::bytes(mphi::mom_curv_text(r)); });
 
-    m.def("analyse", [](const mphi::section_input& section) { return mphi::analyse(section); },
-          py::arg("section"), py::call_guard<py::gil_scoped_release>(),
-          "One analysis of the section under its axial_load (kN).");
+    m.def("analyse", [](const mphi::section_input& section,
+                        const std::optional<mphi::analysis_error>& row_count_error) {
+              return mphi::analyse(section, options_with(row_count_error));
+          },
+          py::arg("section"), py::arg("row_count_error") = py::none(),
+          py::call_guard<py::gil_scoped_release>(),
+          "One analysis of the section under its axial_load (kN); row_count_error is the F6601 "
+          "of read_input, reported where the program reports it.");
     mphi::python::bind_read_input(m);
     m.def("check_section", [](const mphi::section_input& s) {
               std::vector<std::pair<std::string, std::string>> warnings;
@@ -178,10 +183,18 @@ PYBIND11_MODULE(_mphi, m) {
           }, py::arg("section"), "(area mm², depth below the top face mm) of each row, listed order.");
     m.def("squash_load", &mphi::squash_load, py::arg("section"));
     m.def("tension_capacity", &mphi::tension_capacity, py::arg("section"));
+    m.def("axial_load_ratio", &mphi::axial_load_ratio, py::arg("section"));
+    m.def("compression_capacity", [](const mphi::section_input& s) {
+              const mphi::compression_capacity_result c = mphi::compression_capacity(s);
+              return py::make_tuple(c.force, c.strain, c.error);
+          }, py::arg("section"),
+          "(kN, the uniform strain, analysis_error or None): the largest force of a uniform strain.");
     m.def("sweep", &sweep, py::arg("section"), py::arg("axial_loads"), py::arg("threads"),
           py::arg("progress") = py::none(), py::arg("materials") = mphi::material_settings{},
           "One analysis per axial load (kN) on the given number of threads, in the order of the loads.");
     m.attr("n_curve_points") = mphi::n_curve_points;
+    m.attr("max_bar_rows") = mphi::max_bar_rows;
+    m.attr("n_mm_per_kn_m") = mphi::n_mm_per_kn_m;
     bind_many_analyses(m);
     bind_interaction(m);
     bind_full_response(m);

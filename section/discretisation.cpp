@@ -49,13 +49,13 @@ void place_bar_rows(section_geometry& geometry, std::span<const double> row_area
 
 fiber_table initial_fiber_states(const concrete_props& concrete) {
     fiber_table table;
-    table.fill({0.0, 0.0, 0.0, concrete.modulus});
+    table.fill({state_code::not_evaluated, 0.0, 0.0, concrete.modulus});
     return table;
 }
 
 bar_table initial_bar_states(const steel_props& steel) {
     bar_table table;
-    table.fill({0.0, 0.0, 0.0, steel.modulus});
+    table.fill({state_code::not_evaluated, 0.0, 0.0, steel.modulus});
     return table;
 }
 

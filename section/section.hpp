@@ -34,7 +34,15 @@ using fiber_table = std::array<material_state, n_fibers>;
 using bar_table = std::array<material_state, n_bars>;
 using strip_ordinates = std::array<double, n_fibers>;
 
-// Bar rows are numbered 1 (top, depth d'), 2 (bottom, depth d), 3 ... 10 (inner rows).
+// The bar rows, in the three orders in which they are met (this is the one account of
+// them; the other places refer here):
+//   - listed (the input file, section_input::bar_areas, placed_bar_rows, the server's
+//     bar_rows): A_1 the bottom row, A_2 ... A_(m-1) the rows between from the top down,
+//     A_m the top row; a single listed row is both the bottom and the top row.
+//   - the bar tables (bar_table, bar_row_depth, bar_row_area): row 1 the top (depth d'),
+//     row 2 the bottom (depth d), rows 3 ... 10 the rows between from the top down, so
+//     listed row k (1 < k < m) is table row k + 1; unused rows have area 0.
+//   - drawn (the page): from the top down, the top row first.
 inline double bar_row_depth(const section_geometry& g, int row) {
     if (row == 1) return g.depth_top_row;
     if (row == 2) return g.depth_bottom_row;

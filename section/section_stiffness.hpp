@@ -30,9 +30,10 @@ double section_axial_stiffness(const section_geometry& geometry, const fiber_tab
 
 // True when, for tangents just written by section_response for this model, the coupling
 // and flexural sums of section_stiffness cannot overflow: an ordinary section of the
-// concrete law (its tangents are then below 1e55 in magnitude, see mander_curves.hpp),
-// ordinates within 1e100, bar depths and areas within 1e30. The bar tangents, which an
-// evaluation may leave as committed, are checked by section_axial_stiffness_checked.
+// concrete law (its tangents are then below 1e55 in magnitude, see mander_curves in
+// materials/concrete_constants.hpp), ordinates within 1e100, bar depths and areas within
+// 1e30. The bar tangents, which an evaluation may leave as committed, are checked by
+// section_axial_stiffness_checked.
 bool stiffness_sums_cannot_fault(const section_model& model);
 
 // section_axial_stiffness when the bar tangents are within 1e30 as well, otherwise

@@ -46,7 +46,7 @@ inline double concrete_stress_in_section(double strain, const mander_curves& k,
                                          const concrete_props& concrete, material_state& state,
                                          const section_geometry& geometry, double fiber_y) {
     if (strain <= k.eps_t) {
-        state = {3.0, strain, 0.0, 0.0};
+        state = {state_code::cracked, strain, 0.0, 0.0};
         return 0.0;
     }
     // With |h| <= 1e10 the depth of the strip centre cannot overflow.

@@ -154,10 +154,10 @@ std::size_t strip_near_strain(double strain, double ref_strain, double curvature
     auto cracked_pair = [&](std::size_t first) {
         const double_pair strain = load_pair(y + first) * phi + eps0;
         material_state* rows = &fibers[first];
-        rows[0].code = 3.0;
+        rows[0].code = state_code::cracked;
         rows[0].strain = strain[0];
         store_pair(&rows[0].stress, zero);  // stress and tangent
-        rows[1].code = 3.0;
+        rows[1].code = state_code::cracked;
         rows[1].strain = strain[1];
         store_pair(&rows[1].stress, zero);
     };
@@ -169,7 +169,7 @@ std::size_t strip_near_strain(double strain, double ref_strain, double curvature
         cracked_pair(i + 6);
     }
     for (; end - i >= 2; i += 2) cracked_pair(i);
-    if (i < end) fibers[i] = {3.0, p.at(i), 0.0, 0.0};
+    if (i < end) fibers[i] = {state_code::cracked, p.at(i), 0.0, 0.0};
 }
 
 // Strips [i, end), all in tension (ft/Ec < strain < 0), inside the core band or all outside.
@@ -186,7 +186,7 @@ template <bool band>
         const double_pair es = c.et * strain;
         const double_pair stress =
             band ? (c.cover_width * es + c.core_width * es) / c.width : (c.width * es) / c.width;
-        store_states(&fibers[i], 2.0, strain, stress, both(tangent));
+        store_states(&fibers[i], state_code::tension, strain, stress, both(tangent));
         add_pair(run, stress, p.y + i, c);
     }
     if (i < end) {
@@ -252,7 +252,7 @@ template <unsigned curves>
         double_pair tangent;
         weighted_compression(curves, c.width, c.cover_width, c.core_width, core_stress, core_tangent,
                              cover_stress, cover_tangent, stress, tangent);
-        store_states(&fibers[i], 1.0, strain, stress, tangent);
+        store_states(&fibers[i], state_code::compression, strain, stress, tangent);
         add_pair(run, stress, p.y + i, c);
     }
     if (i < end) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 #include "numerics/float_faults.hpp"
 
@@ -28,6 +29,22 @@ inline constexpr int max_bracket_expansions = 60;
 // Single-precision constants of the searches, widened to double.
 inline constexpr double step_fraction = static_cast<double>(0.01f);
 inline constexpr double smallest_step = static_cast<double>(1e-6f);
+
+// Why a search ended without balance, in the words of the M6300 report, each bound from
+// its constant (a fault and a balance have no such reason).
+inline std::string why_not_balanced(search_status status) {
+    switch (status) {
+        case search_status::step_limit:
+            return "no balance after " + std::to_string(max_search_steps) + " steps";
+        case search_status::no_bracket:
+            return "no change of sign after " + std::to_string(max_bracket_expansions) +
+                   " widenings of the bracket";
+        case search_status::no_sign_change:
+            return "the section's force stays below the load up to the balanced profile";
+        default:
+            return "the step no longer changes the reference strain";
+    }
+}
 
 // Steps eps0 until the residual is within tol_n: after a sign change the step reverses
 // and halves, after a growth of |r| (tested only without a sign change) it reverses and

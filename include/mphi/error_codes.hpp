@@ -9,8 +9,9 @@
 // The same number may serve two letters (F6101, a repeat count that is not whole; M6101,
 // an invalid operation): the code, not the number, names an error.
 
+#include <array>
+#include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,8 +68,10 @@ struct error_code_entry {
     std::string_view description; // one line in plain words
 };
 
-// The table, one entry per code in the order of the enum.
-std::span<const error_code_entry> error_code_table();
+// The table, one entry per code in the order of the enum (cancelled is the last). The
+// header is C++17, as the library's users may be.
+inline constexpr std::size_t n_error_codes = static_cast<std::size_t>(error_code::cancelled) + 1;
+const std::array<error_code_entry, n_error_codes>& error_code_table();
 const error_code_entry& entry_of(error_code code);
 
 // "M6300", "F6601"; empty for cancelled.

@@ -18,10 +18,15 @@ namespace mphi {
 // what the file seems to say, one plain sentence each, naming the record ("record 3: `1,1`
 // read as 1 - the decimal separator is the point"; "records 12-13 missing: bar areas
 // taken as 0"; "record 10: 2.5 rows rounded to 3"), in the order of the file.
+// A file whose number of bar rows cannot be used (not 1 to max_bar_rows once rounded) is
+// read all the same: the section then has no bar areas, and bar_row_count_error holds the
+// F6601 that the analysis reports when it is handed over in analysis_options, after the
+// material properties are formed, where the program reports it.
 struct input_reading {
     std::optional<section_input> section;
     std::optional<analysis_error> error;
     std::vector<std::string> notes;
+    std::optional<analysis_error> bar_row_count_error;
     // Stopped by the caller's cancel flag (reading_options): the error's code is then
     // error_code::cancelled, its operation OPEN or READ (where it waited), its message
     // "the reading was cancelled".
@@ -37,6 +42,9 @@ struct reading_options {
     // `cancelled` set. Nothing (the default): the reading waits as long as it takes.
     const std::atomic<bool>* cancel = nullptr;
 };
+
+// The options of an analysis of what was read: the reading's F6601, if any.
+analysis_options options_of(const input_reading& reading);
 
 // The file at the path, read through a handle of its own; it is neither created nor written.
 input_reading read_input(const std::string& path);

@@ -12,11 +12,13 @@
 // floating-point environment (rounding, trap masks, flags) on entry, works in its own
 // (round to nearest, no trap) and restores the caller's on return.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <mphi/error_codes.hpp>
@@ -41,14 +43,32 @@ struct section_input {
     double cover_side = 0;    // mm, each side face to the edge of the confined core
     // mm², the steel area of each bar row in the file's order: the first is the bottom row,
     // the last the top row, the rows between are placed from the top down, evenly spaced
-    // between the two. One area serves as both the top and the bottom row. 1 to 10 rows.
+    // between the two. One area serves as both the top and the bottom row. 1 to
+    // max_bar_rows rows.
     std::vector<double> bar_areas;
-    // Set by the input reader when the file's number of bar rows cannot be used (it is not
-    // 1 to 10 once rounded): why, as the error report says it, naming the record. The
-    // analysis then stops with F6601 where it checks the count, after the material
-    // properties are formed, exactly as the program does.
-    std::string bar_row_count_problem;
 };
+
+// The number fields of section_input by name, in the order of the input file (bar_areas
+// follows them; its elements are named "bar_areas[0]", ... in the errors).
+inline constexpr std::array<std::pair<std::string_view, double section_input::*>, 9>
+    section_number_fields{{
+        {"axial_load", &section_input::axial_load},
+        {"fc", &section_input::fc},
+        {"confinement", &section_input::confinement},
+        {"fy", &section_input::fy},
+        {"width", &section_input::width},
+        {"height", &section_input::height},
+        {"cover_bottom", &section_input::cover_bottom},
+        {"cover_top", &section_input::cover_top},
+        {"cover_side", &section_input::cover_side},
+    }};
+
+// The rule of the number of bar rows as the error reports end: "it must be 1 to 10".
+std::string bar_row_count_rule();
+
+// Why a section cannot have this many bar rows ("the number of bar rows is 11; it must be
+// 1 to 10"), or nothing for 1 ... max_bar_rows.
+std::optional<std::string> bar_row_count_problem(std::size_t rows);
 
 // Why an analysis or a reading stopped: the code (mphi/error_codes.hpp) and the texts of
 // the program's error report "run-time error <letter><number>: <operation>(<file_name>)"
@@ -149,6 +169,10 @@ struct analysis_options {
     // true the analysis stops within one evaluation (some microseconds) and returns
     // what it had computed, with `cancelled` set. Nothing (the default): never cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // The reader's F6601 of an input file whose number of bar rows cannot be used
+    // (input_reading::bar_row_count_error): the analysis reports it where it checks the
+    // rows, after the material properties are formed, as the program does.
+    std::optional<analysis_error> bar_row_count_error;
     // Es, Ec, ft or no tension, eps_c0 in place of the analysis's own (see
     // mphi/material_settings.hpp). None given: today's values, to the last bit. A
     // setting that cannot be used stops the analysis with F6701 before anything is formed.
@@ -166,17 +190,49 @@ struct placed_bar_row {
     double depth;  // mm, below the top face
 };
 
-// The bar rows of the section in the listed order, placed as the analysis places them (the
-// bottom cover held in single precision, the rows between from the top down). One listed
+// The bar rows of the section in the listed order (the first the bottom row, the rows
+// between from the top down, the last the top row), placed as the analysis places them
+// (the bottom cover held in single precision, the rows between evenly spaced). One listed
 // row gives two, the bottom and the top row with its area. None when the number of rows
 // is not 1 to 10 (the analysis then stops with F6601).
 std::vector<placed_bar_row> placed_bar_rows(const section_input& section);
 
-// What the section can carry in kN, for the checks and for load ratios: the squash load
-// 0.85 fc b h + fy As in compression and fy As in tension, As all the steel placed (a
-// single listed row counts at both faces).
+// N·mm in one kN·m: "output.txt" gives the moments in kN·m, the curve in N·mm.
+inline constexpr double n_mm_per_kn_m = 1000000;
+inline double moment_kn_m(double moment_n_mm) { return moment_n_mm / n_mm_per_kn_m; }
+
+// The axial load ratio N / (fc b h), N in N, as the analysis forms it when it classifies
+// the load: (axial_load 1000) / ((width height) fc).
+double axial_load_ratio(const section_input& section);
+
+// What the section can carry in kN by the codes' formulas, for the checks and for load
+// ratios: the squash load 0.85 fc b h + fy As in compression and fy As in tension, As all
+// the steel placed (a single listed row counts at both faces).
 double squash_load(const section_input& section);
 double tension_capacity(const section_input& section);
+
+// The model's own compression capacity: the largest axial force the section carries under
+// a uniform strain (zero curvature) by the laws of the analysis up to first yield
+// (Mander's curves over the core and the cover, the steel elastic-perfectly-plastic), as
+// section_response sums it over the 300 strips and the bar rows.
+//
+// Beyond the largest peak strain of the laws, eps_top = max(0.002, (1 + 5 (K - 1)) 0.002,
+// fy / Es) with the values of the analysis, no law rises, so the force is scanned at
+// compression_scan_steps even steps of the uniform strain from 0 to 2 eps_top; the best
+// step is refined by a golden-section search over its two neighbouring steps,
+// compression_refinements reductions of the bracket, and the largest force met anywhere
+// is the capacity. The interaction diagram's pure compression is this same point.
+inline constexpr int compression_scan_steps = 200;
+inline constexpr int compression_refinements = 60;
+
+struct compression_capacity_result {
+    double force = 0;   // kN, compression positive
+    double strain = 0;  // the uniform strain at which it is carried
+    // The section does not set up (F6700, F6601, a fault of its properties) or an
+    // evaluation faults: force and strain are then 0.
+    std::optional<analysis_error> error;
+};
+compression_capacity_result compression_capacity(const section_input& section);
 
 // A plain-language warning about a section that the analysis takes as it is: what looks
 // like a mistake of input rather than a section meant. `field` names the quantity it

@@ -53,11 +53,9 @@ def _outcome(raw, section, axial_load, materials=None):
     if raw.error is None:
         return result
     if raw.error.letter == "F":
-        # The count of bar rows of a file that was read: the error names the file.
-        error = raw.error
-        if not error.file_name and section._input_file:
-            error = error.with_file_name(section._input_file)
-        return InputError(error)
+        # The count of bar rows of a file that was read (the error names the file), or a
+        # value that is not a finite number.
+        return InputError(raw.error)
     return AnalysisError(raw.error, result)
 
 
@@ -106,17 +104,15 @@ class Section:
             if field.name != "bar_areas":
                 object.__setattr__(self, field.name, _number(getattr(self, field.name), field.name))
         object.__setattr__(self, "bar_areas", tuple(_numbers(self.bar_areas, "bar_areas")))
-        object.__setattr__(self, "_row_count_problem", "")
-        object.__setattr__(self, "_input_file", "")
+        object.__setattr__(self, "_row_count_error", None)
 
     @classmethod
-    def _of_input(cls, raw, path):
+    def _of_input(cls, raw, row_count_error):
         section = cls(raw.width, raw.height, raw.fc, raw.fy, raw.cover_bottom, raw.cover_top,
                       raw.cover_side, list(raw.bar_areas), raw.confinement)
         # An input file whose number of rows cannot be used: the analysis says so (F6601)
         # where the program does.
-        object.__setattr__(section, "_row_count_problem", raw.bar_row_count_problem)
-        object.__setattr__(section, "_input_file", path)
+        object.__setattr__(section, "_row_count_error", row_count_error)
         return section
 
     def _input(self, axial_load):
@@ -131,7 +127,6 @@ class Section:
         raw.cover_top = self.cover_top
         raw.cover_side = self.cover_side
         raw.bar_areas = list(self.bar_areas)
-        raw.bar_row_count_problem = self._row_count_problem
         return raw
 
     def turned(self):
@@ -143,7 +138,7 @@ class Section:
         raw = _mphi.turned(self._input(0.0))
         up = Section(raw.width, raw.height, raw.fc, raw.fy, raw.cover_bottom, raw.cover_top,
                      raw.cover_side, list(raw.bar_areas), raw.confinement)
-        object.__setattr__(up, "_row_count_problem", self._row_count_problem)
+        object.__setattr__(up, "_row_count_error", self._row_count_error)
         return up
 
     @property
@@ -151,7 +146,7 @@ class Section:
         """(area mm², depth below the top face mm) of each row as the analysis places it,
         in the listed order; one listed row gives the bottom and the top row. Empty when
         there are not 1 to 10 rows."""
-        if self._row_count_problem:
+        if self._row_count_error is not None:
             return []
         return _mphi.placed_bar_rows(self._input(0.0))
 
@@ -173,9 +168,9 @@ class Section:
     def input_text(self, axial_load):
         """The text of an input file (input_2.txt) of this section under axial_load (kN),
         which the program reads back to the same numbers. Each line carries a note."""
-        if self._row_count_problem or not 1 <= len(self.bar_areas) <= 10:
+        if self._row_count_error is not None or not 1 <= len(self.bar_areas) <= _mphi.max_bar_rows:
             raise ValueError(f"a section of {len(self.bar_areas)} bar rows cannot be written: "
-                             "an input file holds 1 to 10")
+                             f"an input file holds 1 to {_mphi.max_bar_rows}")
         m = len(self.bar_areas)
         lines = [
             (_number(axial_load, "axial_load"), "axial load in kN (compression positive)"),
@@ -272,14 +267,14 @@ class Result:
         self.no_cracking = None
         if kind == "found":
             # kN·m as output.txt holds it: the same division.
-            self.cracking = CrackingPoint(c_moment / 1000000, c_curvature, c_strain)
+            self.cracking = CrackingPoint(c_moment / _mphi.n_mm_per_kn_m, c_curvature, c_strain)
         elif kind is not None:
             self.no_cracking = _no_cracking[kind]
         self.yield_point = None
         if governs is not None:
-            self.yield_point = YieldPoint(y_moment / 1000000, y_curvature, y_strain, governs)
+            self.yield_point = YieldPoint(y_moment / _mphi.n_mm_per_kn_m, y_curvature, y_strain, governs)
         rows = raw.curve_array()
-        self.curve = Curve(rows[:, 0].copy(), rows[:, 1] / 1000000, rows[:, 2].copy())
+        self.curve = Curve(rows[:, 0].copy(), rows[:, 1] / _mphi.n_mm_per_kn_m, rows[:, 2].copy())
 
     @property
     def derived(self):
@@ -350,8 +345,9 @@ def analyse(section, axial_load, materials=None):
     positive), with the material settings (mphi.Materials; None: the analysis's own): a
     Result, or InputError / AnalysisError."""
     raw_input = section._input(axial_load)
-    raw = (_mphi.analyse(raw_input) if materials is None
-           else _mphi.analyse_with(raw_input, materials._settings()))
+    row_count_error = section._row_count_error
+    raw = (_mphi.analyse(raw_input, row_count_error) if materials is None
+           else _mphi.analyse_with(raw_input, materials._settings(), row_count_error))
     outcome = _outcome(raw, section, axial_load, materials)
     if isinstance(outcome, Exception):
         raise outcome
@@ -365,12 +361,12 @@ def read_input(path, with_notes=False):
     ("record 3: `1,1` read as 1 — the decimal separator is the point", "records 12–13
     missing: bar areas taken as 0", "the file gave no numbers: ... fc is 0 ...")."""
     path = os.fspath(path)
-    raw, error, notes = _mphi.read_input(path)
+    raw, error, notes, row_count_error = _mphi.read_input(path)
     if error is not None:
         raise InputError(error)
     if with_notes:
-        return Section._of_input(raw, path), raw.axial_load, list(notes)
-    return Section._of_input(raw, path), raw.axial_load
+        return Section._of_input(raw, row_count_error), raw.axial_load, list(notes)
+    return Section._of_input(raw, row_count_error), raw.axial_load
 
 
 def check(section, axial_load):

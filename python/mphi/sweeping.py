@@ -78,8 +78,9 @@ class _LazyResults(collections.abc.Sequence):
             section, load = self._section_of(i), float(self._loads[i])
             raw = section._input(load)
             m = self._materials
-            self._made[i] = _outcome(_mphi.analyse(raw) if m is None
-                                     else _mphi.analyse_with(raw, m._settings()),
+            errors = section._row_count_error
+            self._made[i] = _outcome(_mphi.analyse(raw, errors) if m is None
+                                     else _mphi.analyse_with(raw, m._settings(), errors),
                                      section, load, m)
         return self._made[i]
 
@@ -126,8 +127,8 @@ class Sweep(_Arrays):
 
     @property
     def axial_load_ratio(self):
-        """N / (fc b h) of each load."""
-        return self.axial_load / self.section.gross_capacity
+        """N / (fc b h) of each load, as the analysis forms it."""
+        return np.array([_mphi.axial_load_ratio(self.section._input(load)) for load in self.axial_load])
 
 
 class Analyses(_Arrays):
@@ -171,7 +172,7 @@ def sweep(section, axial_loads, threads=None, materials=None, full=False, **sett
     raw = section._input(0.0)
     settings = _settings(materials)
     arrays = _with_progress_bar(len(loads), lambda progress: _mphi.sweep_summaries(
-        raw, loads, threads, progress, settings))
+        raw, loads, threads, progress, settings, section._row_count_error))
     return Sweep(section, loads, arrays, materials)
 
 

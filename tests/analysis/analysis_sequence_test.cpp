@@ -370,7 +370,7 @@ TEST(analysis_sequence_run, gives_no_yield_point_where_the_load_alone_takes_the_
     };
     for (const load_case& c : cases) {
         SCOPED_TRACE(c.what);
-        const section_input column{c.load, 40, 1.2, 500, 500, 500, 50, 50, 40, {1473, 982, 1473}, ""};
+        const section_input column{c.load, 40, 1.2, 500, 500, 500, 50, 50, 40, {1473, 982, 1473}};
         const analysis_result r = analyse(column);
         ASSERT_TRUE(r.error.has_value());
         EXPECT_EQ(r.error->letter(), 'M');
@@ -388,7 +388,7 @@ TEST(analysis_sequence_run, gives_no_yield_point_where_the_load_alone_takes_the_
 
 TEST(analysis_sequence_run, names_the_steel_capacity_when_the_tension_is_beyond_it) {
     // The beam's steel carries 500 (1473 + 402) N = 937.5 kN at yield.
-    const section_input beyond{-4000, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}, ""};
+    const section_input beyond{-4000, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}};
     const analysis_result r = analyse(beyond);
     ASSERT_TRUE(r.error.has_value());
     EXPECT_EQ(r.error->code, error_code::no_equilibrium);
@@ -400,7 +400,7 @@ TEST(analysis_sequence_run, names_the_steel_capacity_when_the_tension_is_beyond_
         << r.error->message;
     // Within the capacity a search that fails says nothing of it: a compression far beyond
     // the section.
-    const section_input compressed{100000, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}, ""};
+    const section_input compressed{100000, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}};
     const analysis_result c = analyse(compressed);
     ASSERT_TRUE(c.error.has_value());
     EXPECT_EQ(c.error->message.find("steel carries"), std::string::npos) << c.error->message;

@@ -25,12 +25,12 @@ struct named_section {
 // Symmetric and unsymmetric steel, without confinement (K = 1) and with it (K > 1).
 std::vector<named_section> hand_sections() {
     return {
-        {"symmetric_unconfined", {0, 30, 1.0, 500, 400, 600, 50, 50, 40, {1500, 1500}, {}}},
-        {"unsymmetric_unconfined_beam", {0, 35, 1.0, 500, 300, 500, 40, 60, 40, {2000, 400}, {}}},
+        {"symmetric_unconfined", {0, 30, 1.0, 500, 400, 600, 50, 50, 40, {1500, 1500}}},
+        {"unsymmetric_unconfined_beam", {0, 35, 1.0, 500, 300, 500, 40, 60, 40, {2000, 400}}},
         {"symmetric_confined_column",
-         {0, 40, 1.3, 460, 450, 450, 45, 45, 30, {1257, 628, 628, 1257}, {}}},
+         {0, 40, 1.3, 460, 450, 450, 45, 45, 30, {1257, 628, 628, 1257}}},
         {"unsymmetric_confined_wall",
-         {0, 32, 1.2, 420, 500, 700, 37.3, 55, 35, {2400, 800, 600}, {}}},
+         {0, 32, 1.2, 420, 500, 700, 37.3, 55, 35, {2400, 800, 600}}},
     };
 }
 
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(sections, labelled_points_of, ::testing::ValuesIn(hand_
                          [](const auto& info) { return info.param.name; });
 
 TEST(turned_section, exchanges_the_covers_and_reverses_the_rows_and_twice_is_the_same_input) {
-    const section_input s{120, 32, 1.2, 420, 500, 700, 37.3, 55, 35, {2400, 800, 600}, {}};
+    const section_input s{120, 32, 1.2, 420, 500, 700, 37.3, 55, 35, {2400, 800, 600}};
     const section_input up = turned(s);
     EXPECT_EQ(up.cover_bottom, 55);
     EXPECT_EQ(up.cover_top, 37.3);
@@ -156,7 +156,7 @@ TEST(turned_section, exchanges_the_covers_and_reverses_the_rows_and_twice_is_the
 // The bottom cover is held in single precision, the top cover is not: turned, the row at
 // 37.3 mm from a face moves by the rounding of 37.3 to single precision.
 TEST(turned_section, is_the_mirror_image_up_to_the_single_precision_bottom_cover) {
-    const section_input s{0, 32, 1.2, 420, 500, 700, 37.3, 55, 35, {2400, 800, 600}, {}};
+    const section_input s{0, 32, 1.2, 420, 500, 700, 37.3, 55, 35, {2400, 800, 600}};
     const std::vector<placed_bar_row> rows = placed_bar_rows(s);
     const std::vector<placed_bar_row> up = placed_bar_rows(turned(s));
     ASSERT_EQ(rows.size(), 3u);
@@ -179,8 +179,8 @@ TEST(turned_section, is_the_mirror_image_up_to_the_single_precision_bottom_cover
 namespace mphi {
 namespace {
 
-const section_input column{0, 40, 1.3, 460, 450, 450, 45, 45, 30, {1257, 628, 628, 1257}, {}};
-const section_input beam{0, 35, 1.0, 500, 300, 500, 40, 60, 40, {2000, 400}, {}};
+const section_input column{0, 40, 1.3, 460, 450, 450, 45, 45, 30, {1257, 628, 628, 1257}};
+const section_input beam{0, 35, 1.0, 500, 300, 500, 40, 60, 40, {2000, 400}};
 
 std::uint64_t bits_of(double x) {
     std::uint64_t b;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +58,7 @@ TEST(library, gives_the_program_bytes_and_report_of_every_golden_case) {
             EXPECT_EQ(status, "1\n");
             continue;
         }
-        const mphi::analysis_result result = mphi::analyse(*reading.section);
+        const mphi::analysis_result result = mphi::analyse(*reading.section, mphi::options_of(reading));
         EXPECT_EQ(mphi::output_text(result), recorded(dir / "output.txt"));
         EXPECT_EQ(mphi::mom_curv_text(result), recorded(dir / "mom_curv.txt"));
         EXPECT_EQ(result.error ? program_report(*result.error) : "", recorded(dir / "stderr.txt"));
@@ -147,18 +148,30 @@ mphi::section_input beam(double load, double fc, double k, double fy, double wid
 struct faulting_section {
     const char* what;
     mphi::section_input section;
-    int number;
+    const char* code;
+    const char* field = "";  // the field an F6700 names
 };
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
     const faulting_section cases[] = {
-        {"zero width: 0/0 in the load ratio", beam(-419, 39.79, 1.303, 555, 0, 240, {1648, 1648}), 6101},
-        {"zero height: division by zero", beam(2707.5, 24.89, 1.477, 421, 490, 0, {312.7, 938.2}), 6103},
-        {"yield strength beyond single precision", beam(50, 35, 1.1, 1e39, 350, 700, {1473, 402}), 6104},
-        {"strength below 8", beam(50, 7, 1.1, 500, 350, 700, {1473, 402}), 6201},
-        {"secant modulus above Ec", beam(947.7, 120.01, 1.486, 478, 450, 350, {1377.9, 590.5, 1968.5}), 6202},
-        {"negative width", beam(655.1, 50.02, 1.548, 529, -320, 200, {486}), 6203},
-        {"tension beyond the steel", beam(-4000, 35, 1.1, 500, 350, 700, {1473, 402}), 6300},
+        {"zero width: 0/0 in the load ratio", beam(-419, 39.79, 1.303, 555, 0, 240, {1648, 1648}), "M6101"},
+        {"zero height: division by zero", beam(2707.5, 24.89, 1.477, 421, 490, 0, {312.7, 938.2}), "M6103"},
+        {"yield strength beyond single precision", beam(50, 35, 1.1, 1e39, 350, 700, {1473, 402}), "M6104"},
+        {"strength below 8", beam(50, 7, 1.1, 500, 350, 700, {1473, 402}), "M6201"},
+        {"secant modulus above Ec", beam(947.7, 120.01, 1.486, 478, 450, 350, {1377.9, 590.5, 1968.5}), "M6202"},
+        {"negative width", beam(655.1, 50.02, 1.548, 529, -320, 200, {486}), "M6203"},
+        {"tension beyond the steel", beam(-4000, 35, 1.1, 500, 350, 700, {1473, 402}), "M6300"},
+        // Refused before any value is formed, naming the first such field.
+        {"NaN strength", beam(50, nan, 1.1, 500, 350, 700, {1473, 402}), "F6700", "fc"},
+        {"infinite axial load", beam(inf, 35, 1.1, 500, 350, 700, {1473, 402}), "F6700", "axial_load"},
+        {"negative infinite width", beam(50, 35, 1.1, 500, -inf, 700, {1473, 402}), "F6700", "width"},
+        {"NaN yield strength and width", beam(50, 35, 1.1, nan, nan, 700, {1473, 402}), "F6700", "fy"},
+        {"NaN second bar area", beam(50, 35, 1.1, 500, 350, 700, {1473, nan}), "F6700", "bar_areas[1]"},
+        {"NaN in the first of eleven rows", beam(50, 35, 1.1, 500, 350, 700, std::vector<double>(11, nan)),
+         "F6700", "bar_areas[0]"},
     };
     for (const faulting_section& c : cases) {
         for (bool traps : {false, true}) {
@@ -175,8 +188,11 @@ TEST(library_faults, come_back_as_the_error_with_the_callers_environment_kept) {
             fedisableexcept(FE_ALL_EXCEPT);
             std::fesetround(FE_TONEAREST);
             ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->letter(), 'M');
-            EXPECT_EQ(result.error->number(), c.number) << result.error->message;
+            EXPECT_EQ(result.error->code_text(), c.code) << result.error->message;
+            EXPECT_EQ(result.error->file_name, c.field);
+            if (*c.field) {  // refused before anything is computed
+                EXPECT_FALSE(result.cracking);
+            }
             EXPECT_EQ(round_after, round_before);
             EXPECT_EQ(traps_after, traps_before);
             EXPECT_EQ(flags_after, 0);
@@ -284,7 +300,11 @@ TEST(read_input_bytes, reads_every_golden_input_as_its_file_is_read) {
         }
         ASSERT_EQ(a.bar_areas.size(), b.bar_areas.size());
         for (std::size_t i = 0; i < a.bar_areas.size(); ++i) EXPECT_EQ(bits(a.bar_areas[i]), bits(b.bar_areas[i]));
-        EXPECT_EQ(a.bar_row_count_problem, b.bar_row_count_problem);
+        ASSERT_EQ(from_file.bar_row_count_error.has_value(), from_bytes.bar_row_count_error.has_value());
+        if (from_file.bar_row_count_error) {
+            EXPECT_EQ(mphi::report_text(*from_bytes.bar_row_count_error),
+                      mphi::report_text(*from_file.bar_row_count_error));
+        }
     }
 }
 

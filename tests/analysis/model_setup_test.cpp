@@ -33,7 +33,7 @@ input_values listed(std::initializer_list<double> numbers) {
 // The set-up of the positions, as the program sets up what it read.
 mphi::setup_outcome set_up(const input_values& input) {
     const mphi::analysis_scope scope;
-    return mphi::set_up_model(mphi::section_of_values(input));
+    return mphi::set_up_model(mphi::section_of_values(input), {}, mphi::row_count_error(input, "input_2.txt"));
 }
 
 // fc = 30, K = 1.2, fy = 413.7, 300 x 500, bottom cover 37.3, top cover 40, side cover 35,

@@ -2,6 +2,7 @@
 // that received no record.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 

@@ -28,7 +28,12 @@ TEST(stepwise, names_each_kind_of_fault_at_its_operation) {
         fault_kind fault;
     } cases[] = {
         {"0 / 0", [] { return stepwise(zero) / zero; }, fault_kind::invalid},
-        {"inf - inf", [] { return (stepwise(huge) * huge) - (stepwise(huge) * huge); }, fault_kind::overflow},
+        // The products overflow before their infinities are subtracted: the overflow is first.
+        {"overflow before inf - inf", [] { return (stepwise(huge) * huge) - (stepwise(huge) * huge); },
+         fault_kind::overflow},
+        {"inf - inf", [] { return stepwise(std::numeric_limits<double>::infinity()) -
+                                  std::numeric_limits<double>::infinity(); },
+         fault_kind::invalid},
         {"1 / 0", [] { return stepwise(1.0) / zero; }, fault_kind::divide_by_zero},
         {"overflow", [] { return stepwise(huge) * huge; }, fault_kind::overflow},
         {"single precision", [] { return mphi::to_single(stepwise(huge)); }, fault_kind::overflow},

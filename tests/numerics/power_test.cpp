@@ -68,6 +68,56 @@ TEST(stepwise_power, keeps_an_earlier_fault) {
     EXPECT_EQ(mphi::first_fault(), fault_kind::overflow);
 }
 
+// A NaN or an infinite argument is no failure of the power: pow raises no flag for it, the
+// judgement raises none either (its comparisons are quiet), and the stepwise power records
+// nothing, whatever comes of the NaN later. A NaN strength once came out as an overflow of
+// the power, read from the flag of a comparison.
+struct passing_power {
+    const char* what;
+    double base;
+    double exponent;
+};
+
+void PrintTo(const passing_power& p, std::ostream* out) { *out << p.what; }
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+const passing_power non_finite_powers[] = {
+    {"nan_base_half", nan, 0.5},
+    {"nan_base_two_thirds", nan, 2.0 / 3.0},
+    {"nan_square", nan, 2.0},
+    {"nan_exponent", 30.0, nan},
+    {"nan_exponent_of_a_negative_base", -3.0, nan},
+    {"infinite_base_half", inf, 0.5},
+    {"infinite_square", inf, 2.0},
+    {"negative_infinite_base_half", -inf, 0.5},
+    {"infinite_exponent", 0.5, inf},
+};
+
+class non_finite_power_test : public ::testing::TestWithParam<passing_power> {};
+
+TEST_P(non_finite_power_test, raises_and_records_nothing) {
+    const passing_power& p = GetParam();
+    {
+        const mphi::analysis_scope scope;
+        const double result = mphi::power(p.base, p.exponent);
+        const mphi::power_failure failure = mphi::classify_power(p.base, p.exponent, result);
+        EXPECT_EQ(std::fetestexcept(mphi::fault_flags), 0);
+        EXPECT_EQ(failure, std::isinf(result) && std::isfinite(p.base) && std::isfinite(p.exponent)
+                               ? mphi::power_failure::overflow
+                               : mphi::power_failure::none);
+    }
+    {
+        const mphi::analysis_scope scope;
+        (void)mphi::power(mphi::stepwise(p.base), mphi::stepwise(p.exponent));
+        EXPECT_EQ(mphi::first_fault(), fault_kind::none);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(all, non_finite_power_test, ::testing::ValuesIn(non_finite_powers),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // The arguments the concrete law and the set-up give pow: strain ratios from 0 (and
 // subnormal) to far beyond the peak, exponents r of the Mander curves from just above 1 to
 // large, and the set-up's 0.5 and 2/3. On each, glibc's pow must raise none of the fault

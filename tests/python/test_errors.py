@@ -1,6 +1,7 @@
 """Each kind of error raises its exception with the program's code and message: InputError
 for the input's F errors, AnalysisError for the M errors, with the partial result."""
 
+import dataclasses
 import math
 
 import pytest
@@ -119,6 +120,21 @@ def test_the_analysis_keeps_no_state_after_an_error():
         assert mphi.analyse(section, load).mom_curv_text == expected
 
 
+@pytest.mark.parametrize("field", ["axial_load", "fc", "width"])
+@pytest.mark.parametrize("value", [math.nan, math.inf, -math.inf])
+def test_a_value_that_is_not_a_finite_number_is_refused_naming_its_field(field, value):
+    section = mphi.Section(width=300, height=500, fc=30, fy=413.7, cover_bottom=40, cover_top=40,
+                           cover_side=35, bar_areas=[942.5, 402.1], confinement=1.2)
+    load = 100
+    if field == "axial_load":
+        load = value
+    else:
+        section = dataclasses.replace(section, **{field: value})
+    with pytest.raises(mphi.InputError) as raised:
+        mphi.analyse(section, load)
+    assert raised.value.code == "F6700"
+    assert raised.value.file_name == field
+    assert raised.value.report.startswith(f"\r\nrun-time error F6700: INPUT({field})\r\n- {field} is ")
 def test_read_input_with_notes_says_what_the_reading_took(tmp_path):
     path = tmp_path / "input_2.txt"
     path.write_bytes(b"0\r\n30\r\n1,1\r\n500\r\n300\r\n500\r\n50\r\n50\r\n40\r\n2.5\r\n1257\r\n")

@@ -13,7 +13,7 @@ namespace mphi {
 // is a mistake of the caller, which ends the process with its message.
 inline model_setup setup_of_values(const input_values& input) {
     const analysis_scope scope;
-    setup_outcome outcome = set_up_model(section_of_values(input));
+    setup_outcome outcome = set_up_model(section_of_values(input), {}, row_count_error(input, "input_2.txt"));
     if (outcome.error) {
         std::fprintf(stderr, "the section does not set up: %s %s\n", outcome.error->code_text().c_str(),
                      outcome.error->message.c_str());

@@ -12,7 +12,7 @@ namespace mphi::verification {
 namespace {
 
 const mphi::section_input block_column{0, 40, 1.0, 460, 450, 450, 45, 45, 30,
-                                       {1257, 628, 628, 1257}, {}};
+                                       {1257, 628, 628, 1257}};
 
 struct block_state {
     double c, moment, curvature;

@@ -42,7 +42,7 @@ std::vector<beam> singly_reinforced_beams() {
 }
 
 section_input input_of(const beam& s, double top_steel) {
-    return {s.load, s.fc, 1.0, 500, s.width, s.height, 50, 50, 40, {s.steel, top_steel}, ""};
+    return {s.load, s.fc, 1.0, 500, s.width, s.height, 50, 50, 40, {s.steel, top_steel}};
 }
 
 std::string name_of(const beam& s) {

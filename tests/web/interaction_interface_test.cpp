@@ -19,7 +19,7 @@ const json beam = {{"fc", 35},          {"confinement", 1.1}, {"fy", 500},
                    {"cover_top", 50},   {"cover_side", 40},   {"bar_areas", {1473, 402}}};
 
 // The same beam as the library takes it (the axial load is not used).
-const mphi::section_input beam_input{0, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}, {}};
+const mphi::section_input beam_input{0, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}};
 
 TEST(interaction_request, gives_the_librarys_diagram_in_kn_m_and_checks_the_actions) {
     const mphi::web::reply r = mphi::web::interaction_request(

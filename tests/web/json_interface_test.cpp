@@ -80,7 +80,7 @@ TEST(json_interface, gives_the_program_bytes_and_report_of_every_golden_case) {
         SCOPED_TRACE(dir.string());
         const mphi::input_reading reading = mphi::read_input((dir / "input_2.txt").string());
         // A file that cannot be read, or whose row count is unusable, is no section to send.
-        if (reading.error || !reading.section->bar_row_count_problem.empty()) continue;
+        if (reading.error || reading.bar_row_count_error) continue;
         const mphi::web::reply reply = analyse(section_json(*reading.section));
         ASSERT_EQ(reply.status, 200) << reply.body.dump();
         ++sent;
@@ -118,7 +118,7 @@ TEST(json_interface, writes_input_files_that_read_back_to_the_same_bits) {
                              std::numeric_limits<double>::max(), -2.5e-17, 1e21, 1473};
     for (double value : values) {
         SCOPED_TRACE(value);
-        mphi::section_input s{value, value, value, value, value, value, value, value, value, {value, value, value}, ""};
+        mphi::section_input s{value, value, value, value, value, value, value, value, value, {value, value, value}};
         expect_same_bits(read_back(mphi::web::input_text(s)), s);
     }
 }
@@ -192,6 +192,25 @@ TEST(json_interface, check_gives_the_warnings_beside_their_fields) {
     EXPECT_TRUE(overlap) << reply.body.dump();
 }
 
+// The page draws the rows where the server says the analysis places them: in the listed
+// order, the bottom cover held in single precision, one listed row at both faces.
+TEST(json_interface, check_gives_the_bar_rows_as_the_analysis_places_them) {
+    mphi::section_input section = *mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt").section;
+    for (const std::vector<double>& areas : {std::vector<double>{1473}, std::vector<double>{1473, 300, 402}}) {
+        section.cover_bottom = 50.1;
+        section.bar_areas = areas;
+        const mphi::web::reply reply = mphi::web::check_request(section_json(section).dump());
+        ASSERT_EQ(reply.status, 200);
+        const std::vector<mphi::placed_bar_row> placed = mphi::placed_bar_rows(section);
+        ASSERT_EQ(reply.body["bar_rows"].size(), placed.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(reply.body["bar_rows"][i]["area"].get<double>(), placed[i].area);
+            EXPECT_EQ(reply.body["bar_rows"][i]["depth"].get<double>(), placed[i].depth);
+        }
+        EXPECT_EQ(reply.body["bar_rows"][0]["depth"].get<double>(), 700 - static_cast<double>(50.1f));
+    }
+}
+
 TEST(json_interface, a_sweep_is_each_load_analysed_and_takes_at_most_200_loads) {
     json section = section_json(*mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt").section);
     section.erase("axial_load");
@@ -207,7 +226,7 @@ TEST(json_interface, a_sweep_is_each_load_analysed_and_takes_at_most_200_loads) 
         one["axial_load"] = loads[i];
         const json single = analyse(one).body;
         EXPECT_EQ(row["axial_load"].get<double>(), loads[i]);
-        EXPECT_EQ(row["load_ratio"].get<double>(), loads[i] * 1000 / (35.0 * 350 * 700));
+        EXPECT_EQ(row["load_ratio"].get<double>(), (loads[i] * 1000) / ((350.0 * 700) * 35));
         EXPECT_EQ(row["yield"], single["yield"]);
         EXPECT_EQ(row["cracking"], single["cracking"]);
         EXPECT_EQ(row["error"], single["error"]);

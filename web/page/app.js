@@ -30,6 +30,7 @@ const state = {
   runs: [],               // every run kept for comparison: {label, colour, reply}
   check_timer: null,
   check_serial: 0,
+  placed_rows: null,      // the bar rows as the library places them ({area, depth}, file order)
 };
 
 const $ = (selector) => document.querySelector(selector);
@@ -59,8 +60,8 @@ function parse_number(text) {
   return { value };
 }
 
-// File order of the bar areas: the bottom row first, the rows between from the top down,
-// the top row last (one row serves as both).
+// File order of the bar areas (the listed order of section/section.hpp): the bottom row
+// first, the rows between from the top down, the top row last (one row serves as both).
 function file_order(top_down) {
   const m = top_down.length;
   if (m === 1) return [top_down[0]];
@@ -114,8 +115,7 @@ function build_bar_rows() {
   const body = $('#bar-rows tbody');
   body.replaceChildren();
   const m = state.bar_rows_top_down.length;
-  const { section } = read_form();
-  const depths = bar_row_depths(section);
+  const depths = bar_row_depths();
   state.bar_rows_top_down.forEach((text, k) => {
     const file_row = file_row_of(k, m);
     const name = m === 1 ? 'top and bottom' : k === 0 ? 'top' : k === m - 1 ? 'bottom' : `${k + 1}. from the top`;
@@ -154,16 +154,15 @@ function format_length(value) {
   return Number.isInteger(value) ? String(value) : value.toFixed(1);
 }
 
-// Depths from the top face of the rows as drawn, the top row first, as the library places
-// them: the rows between evenly spaced between the top and the bottom row.
-function bar_row_depths(section) {
+// Depths from the top face of the rows as drawn, the top row first, as the library placed
+// them for the last section checked (/api/check gives them in the file's order); none
+// until it has answered for this number of rows.
+function bar_row_depths() {
   const m = state.bar_rows_top_down.length;
-  const { height, cover_top, cover_bottom } = section;
-  if (![height, cover_top, cover_bottom].every(Number.isFinite)) return null;
-  const top = cover_top;
-  const bottom = height - cover_bottom;
-  if (m === 1) return [top, bottom];
-  return Array.from({ length: m }, (_, k) => top + (k * (bottom - top)) / (m - 1));
+  const placed = state.placed_rows;
+  if (!placed || placed.length !== (m === 1 ? 2 : m)) return null;
+  if (m === 1) return [placed[1].depth, placed[0].depth];
+  return Array.from({ length: m }, (_, k) => placed[file_row_of(k, m) - 1].depth);
 }
 
 function section_changed(rebuild_rows) {
@@ -174,11 +173,11 @@ function section_changed(rebuild_rows) {
   show_notes(problems, []);
   clearTimeout(state.check_timer);
   if (Object.keys(problems).length === 0) state.check_timer = setTimeout(() => check_section(section), 150);
+  else state.placed_rows = null;
 }
 
 function update_depths() {
-  const { section } = read_form();
-  const depths = bar_row_depths(section);
+  const depths = bar_row_depths();
   document.querySelectorAll('#bar-rows tbody td.depth').forEach((cell, k) => {
     cell.textContent = depths && Number.isFinite(depths[k]) ? `${format_length(depths[k])} mm` : '';
   });
@@ -210,6 +209,9 @@ async function check_section(section) {
   try {
     const answer = await post('/api/check', section);
     if (serial !== state.check_serial) return;  // the form changed meanwhile
+    state.placed_rows = answer.status === 200 ? answer.body.bar_rows : null;
+    update_depths();
+    draw_section();
     if (answer.status === 200) show_notes({}, answer.body.warnings);
     else show_notes({ [answer.body.field || 'bar_areas']: answer.body.message }, []);
   } catch (error) {
@@ -234,7 +236,7 @@ function draw_section() {
   const x0 = (view_w - b * scale) / 2, y0 = (view_h - h * scale) / 2;
   const X = (x) => x0 + x * scale, Y = (y) => y0 + y * scale;
   drawing.append(svg_element('rect', { x: X(0), y: Y(0), width: b * scale, height: h * scale, class: 'cover', 'data-part': 'outline' }));
-  const depths = bar_row_depths(section) || [];
+  const depths = bar_row_depths() || [];
   const top = depths[0], bottom = depths[depths.length - 1];
   if (Number.isFinite(side) && side >= 0 && 2 * side < b && bottom > top) {
     drawing.append(svg_element('rect', { x: X(side), y: Y(top), width: (b - 2 * side) * scale, height: (bottom - top) * scale, class: 'core', 'data-part': 'core' }));

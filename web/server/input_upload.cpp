@@ -17,9 +17,7 @@ reply read_input_request(const std::string& body) {
     if (reading.error) return with_error(*reading.error);
     const section_input& s = *reading.section;
     // The form holds 1 to 10 bar rows: a file whose count is unusable stops as a run would.
-    if (!s.bar_row_count_problem.empty()) {
-        return with_error(make_error(error_code::bar_row_count, s.bar_row_count_problem, "input_2.txt"));
-    }
+    if (reading.bar_row_count_error) return with_error(*reading.bar_row_count_error);
     answer["section"] = {{"axial_load", s.axial_load}, {"fc", s.fc},
                          {"confinement", s.confinement}, {"fy", s.fy},
                          {"width", s.width}, {"height", s.height},

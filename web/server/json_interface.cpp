@@ -18,17 +18,7 @@ namespace {
 using nlohmann::json;
 
 // The number fields in the order of the input file.
-constexpr std::array<std::pair<std::string_view, double section_input::*>, 9> number_fields{{
-    {"axial_load", &section_input::axial_load},
-    {"fc", &section_input::fc},
-    {"confinement", &section_input::confinement},
-    {"fy", &section_input::fy},
-    {"width", &section_input::width},
-    {"height", &section_input::height},
-    {"cover_bottom", &section_input::cover_bottom},
-    {"cover_top", &section_input::cover_top},
-    {"cover_side", &section_input::cover_side},
-}};
+constexpr const auto& number_fields = section_number_fields;
 
 std::optional<double> finite_number(const json& value) {
     if (!value.is_number()) return std::nullopt;
@@ -75,6 +65,15 @@ json points_json(const analysis_result& result) {
                          {"report", report_text(*result.error)}};
     }
     return body;
+}
+
+// The bar rows as the analysis places them, in the listed order.
+json bar_rows_json(const section_input& section) {
+    json rows = json::array();
+    for (const placed_bar_row& row : placed_bar_rows(section)) {
+        rows.push_back({{"area", row.area}, {"depth", row.depth}});
+    }
+    return rows;
 }
 
 json warnings_json(const section_input& section) {
@@ -179,6 +178,7 @@ json analysis_json(const section_input& section, const analysis_result& result) 
     for (const section_state& point : result.curve) answer["curve"].push_back(state_json(point));
     answer["output_records"] = output_records(result);
     answer["warnings"] = warnings_json(section);
+    answer["bar_rows"] = bar_rows_json(section);
     answer["input_txt"] = input_text(section);
     answer["output_txt"] = output_text(result);
     answer["mom_curv_txt"] = mom_curv_text(result);
@@ -191,7 +191,7 @@ reply check_request(const std::string& body) {
     if (!parsed) return refused(*problem);
     const section_parse parse = section_of_json(*parsed);
     if (!parse.section) return refused(*parse.problem);
-    return {200, {{"warnings", warnings_json(*parse.section)}}};
+    return {200, {{"warnings", warnings_json(*parse.section)}, {"bar_rows", bar_rows_json(*parse.section)}}};
 }
 
 reply sweep_request(const std::string& body, const analyse_function& analyse) {
@@ -236,8 +236,7 @@ reply sweep_request(const std::string& body, const analyse_function& analyse) {
         json row = points_json(result);
         row["axial_load"] = load;
         row["output_txt"] = output_text(result);
-        // N in N over fc b h in N: the load as a share of the concrete's strength.
-        row["load_ratio"] = load * 1000 / (section.fc * section.width * section.height);
+        row["load_ratio"] = axial_load_ratio(section);
         rows.push_back(row);
     }
     return {200, {{"rows", rows}, {"error", stopped}}};

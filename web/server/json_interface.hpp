@@ -62,7 +62,8 @@ reply analyse_request(const std::string& body, const analyse_function& analyse);
 // The answer of /api/analyse for a section and its result.
 nlohmann::json analysis_json(const section_input& section, const analysis_result& result);
 
-// POST /api/check: the warnings of the section as typed, without analysing it.
+// POST /api/check: the warnings of the section as typed and its bar rows as the analysis
+// places them ({area, depth} in the listed order), without analysing it.
 reply check_request(const std::string& body);
 
 // POST /api/sweep: {"section": {...}, "loads": [kN, ...]} (1 to 200 loads), one row per

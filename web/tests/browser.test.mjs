@@ -181,6 +181,23 @@ test('overlapping covers: the warning appears beside the top cover', async () =>
   assert.ok(await page.isDisabled('#run'));
 });
 
+test('the bar rows are drawn where the library places them', async () => {
+  await open_page();
+  // The bottom cover is held in single precision: the bottom row lies at h - 50.1 rounded so.
+  await page.fill('#field-cover_bottom', '50.1');
+  const section = await form_section();
+  const placed = (await api('/api/check', section)).body.bar_rows;
+  assert.equal(placed[0].depth, section.height - Math.fround(50.1));
+  assert.notEqual(placed[0].depth, section.height - 50.1);
+  const expected = [placed[placed.length - 1].depth, ...placed.slice(1, -1).map((r) => r.depth), placed[0].depth];
+  await page.waitForFunction((n) => document.querySelectorAll('#section-drawing [data-part="bar-row"]').length === n &&
+    document.querySelector('#section-drawing [data-part="bar-row"]:last-of-type'), expected.length);
+  await page.waitForFunction((bottom) => [...document.querySelectorAll('#section-drawing [data-part="bar-row"]')]
+    .some((bar) => bar.getAttribute('data-depth') === bottom), String(placed[0].depth));
+  const drawn = await page.$$eval('#section-drawing [data-part="bar-row"]', (bars) => bars.map((bar) => Number(bar.getAttribute('data-depth'))));
+  assert.deepEqual(drawn, expected);
+});
+
 test('a run that stops shows its code and message and keeps the records before the stop', async () => {
   await open_page();
   await page.fill('#field-axial_load', '-3000');
