@@ -11,8 +11,8 @@
 namespace mphi {
 namespace {
 
-const section_input column{0, 40, 1.3, 460, 450, 450, 45, 45, 30, {1257, 628, 628, 1257}, {}};
-const section_input beam{0, 35, 1.0, 500, 300, 500, 40, 60, 40, {2000, 400}, {}};
+const section_input column{0, 40, 1.3, 460, 450, 450, 45, 45, 30, {1257, 628, 628, 1257}};
+const section_input beam{0, 35, 1.0, 500, 300, 500, 40, 60, 40, {2000, 400}};
 
 std::uint64_t bits_of(double x) {
     std::uint64_t b;
