@@ -91,6 +91,24 @@ TEST(interaction_request, gives_the_curves_beyond_yield_and_checks_against_the_c
     }
 }
 
+TEST(interaction_request, passes_the_settings_beyond_yield_to_every_load) {
+    mphi::interaction_options o;
+    o.loads = 5;
+    o.beyond_yield.hardening = mphi::hardening_settings{0.008, 0.1, 650, 2.0};
+    o.beyond_yield.strength_drop = 0.85;
+    const mphi::interaction_diagram d = mphi::interaction(beam_input, o);
+    const json settings = {{"strength_drop", 0.85},
+                           {"hardening", {{"onset_strain", 0.008}, {"ultimate_strain", 0.1},
+                                          {"ultimate_strength", 650}, {"exponent", 2.0}}}};
+    const mphi::web::reply r = mphi::web::interaction_request(
+        json{{"section", beam}, {"loads", 5}, {"settings", settings}}.dump());
+    ASSERT_EQ(r.status, 200) << r.body.dump();
+    EXPECT_EQ(r.body["csv"], mphi::interaction_csv_text(d));
+    mphi::interaction_options plain;
+    plain.loads = 5;
+    EXPECT_NE(r.body["csv"], mphi::interaction_csv_text(mphi::interaction(beam_input, plain)));
+}
+
 TEST(interaction_request, refuses_a_body_it_cannot_take_naming_the_field) {
     struct refusal {
         json body;
@@ -106,6 +124,10 @@ TEST(interaction_request, refuses_a_body_it_cannot_take_naming_the_field) {
         {json{{"loads", 5}}, "section"},
         {json{{"section", beam}, {"curve", "capacity"}}, "curve"},
         {json{{"section", beam}, {"curve", 1}}, "curve"},
+        {json{{"section", beam}, {"settings", {{"strength_drop", 1.5}}}}, "settings.strength_drop"},
+        {json{{"section", beam}, {"settings", {{"colour", 1}}}}, "settings.colour"},
+        {json{{"section", beam}, {"settings", {{"hardening", {{"onset_strain", 0.01}}}}}},
+         "settings.hardening"},
     };
     for (const refusal& c : cases) {
         const mphi::web::reply r = mphi::web::interaction_request(c.body.dump());

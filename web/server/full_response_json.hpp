@@ -4,7 +4,10 @@
 // point, for the page's "to ultimate" choice. Like the rest of the interface it touches no
 // socket.
 
+#include <optional>
 #include <string>
+
+#include <mphi/full_response.hpp>
 
 #include "server/json_interface.hpp"
 
@@ -19,5 +22,10 @@ namespace mphi::web {
 // quantities (stiffness N·mm²), the settings in force, the CSV of `mphi --full` and the error
 // of a stop. A refused setting is a 400 naming it.
 reply full_response_request(const std::string& body);
+
+// The "settings" object above into `settings` (those left out keep their values), or the
+// field it cannot take and why. The values are judged later, by the library (F6701).
+std::optional<request_problem> read_full_response_settings(const nlohmann::json& settings_json,
+                                                           full_response_settings& settings);
 
 }  // namespace mphi::web

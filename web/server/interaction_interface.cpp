@@ -5,6 +5,7 @@
 #include <mphi/interaction.hpp>
 #include <mphi/interaction_csv.hpp>
 
+#include "server/full_response_json.hpp"
 #include "server/json_body.hpp"
 
 namespace mphi::web {
@@ -79,7 +80,8 @@ reply interaction_request(const std::string& body) {
     json& parsed = *read.value;
     if (!parsed.is_object()) return refused("", "the body must be a JSON object");
     for (const auto& [key, value] : parsed.items()) {
-        if (key != "section" && key != "loads" && key != "actions" && key != "curve") {
+        if (key != "section" && key != "loads" && key != "actions" && key != "curve" &&
+            key != "settings") {
             return refused(key, key + ": no such field of an interaction diagram");
         }
     }
@@ -97,6 +99,13 @@ reply interaction_request(const std::string& body) {
                                         std::to_string(max_interaction_loads));
         }
         options.loads = static_cast<std::size_t>(n.get<long long>());
+    }
+    // The response beyond yield at every load, as /api/full takes its settings.
+    if (parsed.contains("settings")) {
+        if (std::optional<request_problem> problem =
+                read_full_response_settings(parsed["settings"], options.beyond_yield)) {
+            return {400, problem_json(*problem)};
+        }
     }
     // The curve the design actions are checked against.
     interaction_limit limit = interaction_limit::first_yield;
@@ -137,6 +146,9 @@ reply interaction_request(const std::string& body) {
     }
 
     const interaction_diagram d = interaction(*parse.section, options);
+    if (d.error && d.error->code == error_code::setting_refused) {
+        return refused("settings." + d.error->file_name, d.error->message);
+    }
     if (d.error) {
         return refused("section", d.error->code_text() + ": " + d.error->message);
     }
