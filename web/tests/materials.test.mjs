@@ -50,6 +50,8 @@ test('K from the hoops is the library\'s, with its chain and the legs drawn', as
   await open_page();
   await page.fill('#hoops-legs_x', '3');
   await page.fill('#hoops-legs_y', '4');
+  // The drawing follows the placed rows of /api/check, which answers after the fill.
+  await page.waitForFunction(() => document.querySelectorAll('#section-drawing [data-part="hoop-leg"]').length === 7);
   const legs = await page.$$eval('#section-drawing [data-part="hoop-leg"]', (lines) => lines.map((l) => l.dataset.direction));
   assert.equal(legs.filter((d) => d === 'x').length, 3);
   assert.equal(legs.filter((d) => d === 'y').length, 4);
