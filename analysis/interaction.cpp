@@ -102,6 +102,35 @@ interaction_entry entry_of(double load, const analysis_result& r, bool negative)
     return e;
 }
 
+// The entry from one full response: its first-yield part as from analyse, the points beyond
+// yield that exist, and why the others do not.
+interaction_entry entry_of(double load, const full_response_result& r, bool negative) {
+    interaction_entry e = entry_of(load, r.first_yield, negative);
+    const double sign = negative ? -1 : 1;
+    if (r.nominal) {
+        e.nominal_moment = sign * r.nominal->moment;
+        e.nominal_governs = r.nominal_governs;
+    }
+    if (r.peak) e.peak_moment = sign * r.peak->moment;
+    if (r.ultimate) {
+        e.ultimate_moment = sign * r.ultimate->moment;
+        e.ultimate_curvature = sign * r.ultimate->curvature;
+        e.ultimate_governs = r.ultimate_governs;
+    }
+    if (r.curvature_ductility) e.curvature_ductility = *r.curvature_ductility;
+    if (!r.no_response_beyond_yield.empty()) {
+        e.beyond_yield_reason = "no response beyond yield: " + r.no_response_beyond_yield;
+    } else if (r.error) {
+        e.beyond_yield_error = r.error;
+        e.beyond_yield_reason = r.error->code_text() + ": " + r.error->message;
+    } else if (!r.ultimate_not_reached.empty()) {
+        e.beyond_yield_reason = "ultimate not reached: " + r.ultimate_not_reached;
+    } else if (!r.curvature_ductility) {
+        e.beyond_yield_reason = "no curvature ductility: no nominal point";
+    }
+    return e;
+}
+
 }  // namespace
 
 section_input turned(const section_input& section) {
@@ -125,6 +154,13 @@ interaction_diagram interaction(const section_input& section, const interaction_
         d.error = refused_setting("loads", "the number of loads of an interaction diagram is " +
                                                std::to_string(options.loads) +
                                                "; it must be at least 2");
+        return d;
+    }
+    full_response_settings beyond_yield = options.beyond_yield;
+    beyond_yield.materials = options.materials;
+    beyond_yield.cancel = options.cancel;
+    if (std::optional<analysis_error> refusal = check_full_response_settings(section, beyond_yield)) {
+        d.error = refusal;
         return d;
     }
     const section_input up = turned(section);
@@ -173,9 +209,6 @@ interaction_diagram interaction(const section_input& section, const interaction_
         }
     }
 
-    analysis_options one;
-    one.cancel = options.cancel;
-    one.materials = options.materials;
     parallel_options parallel;
     parallel.threads = options.threads;
     parallel.cancel = options.cancel;
@@ -189,12 +222,14 @@ interaction_diagram interaction(const section_input& section, const interaction_
             if (past_first_yield_by_load(loads[k], first_yield_limit[way], set_ups[way])) {
                 entry = {loads[k], not_a_number, not_a_number, std::nullopt,
                          past_first_yield_error(first_yield_limit[way])};
+                entry.beyond_yield_reason =
+                    "no response beyond yield: the first-yield analysis stopped";
                 return;
             }
             section_input loaded = negative ? up : section;
             loaded.axial_load = loads[k];
-            const analysis_result r = analyse(loaded, one);
-            entry = entry_of(loads[k], r, negative);
+            // One run for both parts: the full response's first yield is analyse's result.
+            entry = entry_of(loads[k], full_response(loaded, beyond_yield), negative);
         },
         parallel);
     if (outcome.no_thread) d.no_thread = *outcome.no_thread;
@@ -207,8 +242,10 @@ interaction_diagram interaction(const section_input& section, const interaction_
 
 action_check check_action(const interaction_diagram& diagram, interaction_limit limit,
                           double axial_load, double moment) {
-    (void)limit;  // first yield only, until the response beyond yield is part of the diagram
     const analysis_float_environment environment;
+    double interaction_entry::*curve_moment = &interaction_entry::first_yield_moment;
+    if (limit == interaction_limit::nominal) curve_moment = &interaction_entry::nominal_moment;
+    if (limit == interaction_limit::ultimate) curve_moment = &interaction_entry::ultimate_moment;
     const bool negative = moment < 0;
     const interaction_curve& c = negative ? diagram.negative : diagram.positive;
     action_check check{c.direction, std::nullopt, std::nullopt, not_a_number, {}};
@@ -230,12 +267,12 @@ action_check check_action(const interaction_diagram& diagram, interaction_limit 
     }
     std::size_t k = 0;
     while (k + 1 < e.size() && e[k + 1].axial_load <= axial_load) ++k;
-    double capacity = e[k].first_yield_moment;
+    double capacity = e[k].*curve_moment;
     if (e[k].axial_load != axial_load) {
         const interaction_entry& a = e[k];
         const interaction_entry& b = e[k + 1];
-        capacity = a.first_yield_moment +
-                   (b.first_yield_moment - a.first_yield_moment) *
+        capacity = a.*curve_moment +
+                   (b.*curve_moment - a.*curve_moment) *
                        (axial_load - a.axial_load) / (b.axial_load - a.axial_load);
     }
     if (std::isnan(capacity)) {

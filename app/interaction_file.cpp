@@ -10,8 +10,10 @@
 
 namespace mphi {
 
-void write_interaction_file(const section_input& section, const std::atomic<bool>* cancel) {
+void write_interaction_file(const section_input& section, const full_response_settings& beyond_yield,
+                            const std::atomic<bool>* cancel) {
     interaction_options options;
+    options.beyond_yield = beyond_yield;
     options.cancel = cancel;
     const interaction_diagram diagram = interaction(section, options);
     if (diagram.error || diagram.cancelled) return;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "mphi/full_response.hpp"
 #include "mphi/mphi.hpp"
 
 namespace mphi {
@@ -14,7 +15,9 @@ inline constexpr const char* interaction_file_name = "interaction.csv";
 // beside it first, renamed into place, so that a failure never leaves half a file. Nothing
 // is written when the cancel flag stops the diagram, or when the diagram itself stops (a
 // section that the analysis refuses reports that already). A write that fails ends the
-// run with its WRITE report (F6422 when the disk is full, F6421 otherwise).
-void write_interaction_file(const section_input& section, const std::atomic<bool>* cancel);
+// run with its WRITE report (F6422 when the disk is full, F6421 otherwise). The response
+// beyond yield at each load follows `beyond_yield` (its materials and cancel are not read).
+void write_interaction_file(const section_input& section, const full_response_settings& beyond_yield,
+                            const std::atomic<bool>* cancel);
 
 }  // namespace mphi

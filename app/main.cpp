@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     // The diagram does not depend on the file's load: it is written whatever became of
     // the analysis at that load, unless a signal stopped the run.
     if (parsed.options->interaction && !result.cancelled) {
-        mphi::write_interaction_file(*reading.section, &mphi::interrupt_requested());
+        mphi::write_interaction_file(*reading.section, parsed.options->full_settings,
+                                     &mphi::interrupt_requested());
     }
     if (result.error && !result.cancelled) mphi::stop_with_report(*result.error, input);
     mphi::end_run(0);

@@ -51,9 +51,10 @@ const std::array<option_entry, 25> option_table{{
          return std::nullopt;
      }},
     {"interaction", "",
-     "also write interaction.csv: the section's first-yield interaction diagram for both "
-     "directions of bending (41 loads from the tension to the compression capacity, and the "
-     "labelled points), one row a point; output.txt and mom_curv.txt are as without it",
+     "also write interaction.csv: the section's interaction diagram (first yield, nominal, "
+     "peak and ultimate) for both directions of bending (41 loads from the tension to the "
+     "compression capacity, and the labelled points), one row a point; output.txt and "
+     "mom_curv.txt are as without it",
      false,
      [](program_options& o, std::string_view) -> std::optional<std::string> {
          o.interaction = true;

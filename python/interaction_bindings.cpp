@@ -6,7 +6,9 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <mphi/interaction.hpp>
 #include <mphi/interaction_csv.hpp>
@@ -23,13 +25,17 @@ const mphi::interaction_curve& curve_of(const mphi::interaction_diagram& d,
 }
 
 // axial_load, first_yield_moment, first_yield_curvature (float64), first_yield_governs
-// (int8: 0 none, 1 steel, 2 concrete), error (a list: None or (code, message)).
+// (int8: 0 none, 1 steel, 2 concrete), error (a list: None or (code, message)); beyond
+// yield nominal_moment, peak_moment, ultimate_moment, ultimate_curvature,
+// curvature_ductility (float64), nominal_governs, ultimate_governs (lists: None or the
+// library's name), beyond_yield_reason (list: None or the text).
 py::dict curve_arrays(const mphi::interaction_diagram& d, const std::string& direction) {
     const mphi::interaction_curve& c = curve_of(d, direction);
     const auto n = static_cast<py::ssize_t>(c.entries.size());
     py::array_t<double> load(n), moment(n), curvature(n);
     py::array_t<std::int8_t> governs(n);
-    py::list errors;
+    py::array_t<double> nominal(n), peak(n), ultimate(n), ultimate_curvature(n), ductility(n);
+    py::list errors, nominal_governs, ultimate_governs, reasons;
     for (py::ssize_t k = 0; k < n; ++k) {
         const mphi::interaction_entry& e = c.entries[static_cast<std::size_t>(k)];
         load.mutable_at(k) = e.axial_load;
@@ -45,6 +51,18 @@ py::dict curve_arrays(const mphi::interaction_diagram& d, const std::string& dir
         } else {
             errors.append(py::none());
         }
+        nominal.mutable_at(k) = e.nominal_moment;
+        peak.mutable_at(k) = e.peak_moment;
+        ultimate.mutable_at(k) = e.ultimate_moment;
+        ultimate_curvature.mutable_at(k) = e.ultimate_curvature;
+        ductility.mutable_at(k) = e.curvature_ductility;
+        nominal_governs.append(e.nominal_governs ? py::object(py::str(mphi::name_of(*e.nominal_governs)))
+                                                 : py::object(py::none()));
+        ultimate_governs.append(e.ultimate_governs
+                                    ? py::object(py::str(mphi::name_of(*e.ultimate_governs)))
+                                    : py::object(py::none()));
+        reasons.append(e.beyond_yield_reason.empty() ? py::object(py::none())
+                                                     : py::object(py::str(e.beyond_yield_reason)));
     }
     py::dict out;
     out["axial_load"] = load;
@@ -52,6 +70,14 @@ py::dict curve_arrays(const mphi::interaction_diagram& d, const std::string& dir
     out["first_yield_curvature"] = curvature;
     out["first_yield_governs"] = governs;
     out["error"] = errors;
+    out["nominal_moment"] = nominal;
+    out["peak_moment"] = peak;
+    out["ultimate_moment"] = ultimate;
+    out["ultimate_curvature"] = ultimate_curvature;
+    out["curvature_ductility"] = ductility;
+    out["nominal_governs"] = nominal_governs;
+    out["ultimate_governs"] = ultimate_governs;
+    out["beyond_yield_reason"] = reasons;
     return out;
 }
 
@@ -72,11 +98,16 @@ py::dict curve_points(const mphi::interaction_diagram& d, const std::string& dir
 // (direction, ratio or None, inside or None, M(N) N·mm, why there is no ratio)
 py::tuple check(const mphi::interaction_diagram& d, const std::string& limit, double axial_load,
                 double moment) {
-    if (limit != "first_yield") {
-        throw py::value_error("the diagram holds the first-yield curve only, not \"" + limit + "\"");
+    mphi::interaction_limit curve = mphi::interaction_limit::first_yield;
+    if (limit == "nominal") {
+        curve = mphi::interaction_limit::nominal;
+    } else if (limit == "ultimate") {
+        curve = mphi::interaction_limit::ultimate;
+    } else if (limit != "first_yield") {
+        throw py::value_error("the curve is \"first_yield\", \"nominal\" or \"ultimate\", not \"" +
+                              limit + "\"");
     }
-    const mphi::action_check c =
-        mphi::check_action(d, mphi::interaction_limit::first_yield, axial_load, moment);
+    const mphi::action_check c = mphi::check_action(d, curve, axial_load, moment);
     return py::make_tuple(c.direction == mphi::bending_direction::positive ? "positive" : "negative",
                           c.ratio, c.inside, c.capacity_moment, c.why_none);
 }
@@ -98,15 +129,29 @@ void bind_interaction(py::module_& m) {
         });
 
     m.def("interaction", [](const mphi::section_input& section, std::size_t loads, unsigned threads,
-                            const mphi::material_settings& materials) {
+                            const mphi::material_settings& materials, double spalling_strain,
+                            double concrete_ultimate_strain, std::optional<double> steel_strain_limit,
+                            double strength_drop,
+                            std::optional<std::tuple<double, double, double, double>> hardening) {
               mphi::interaction_options options;
               options.loads = loads;
               options.threads = threads;
               options.materials = materials;
+              options.beyond_yield.spalling_strain = spalling_strain;
+              options.beyond_yield.concrete_ultimate_strain = concrete_ultimate_strain;
+              options.beyond_yield.steel_strain_limit = steel_strain_limit;
+              options.beyond_yield.strength_drop = strength_drop;
+              if (hardening) {
+                  const auto& [onset, ultimate, strength, exponent] = *hardening;
+                  options.beyond_yield.hardening =
+                      mphi::hardening_settings{onset, ultimate, strength, exponent};
+              }
               return mphi::interaction(section, options);
           },
           py::arg("section"), py::arg("loads"), py::arg("threads"),
-          py::arg("materials") = mphi::material_settings{},
+          py::arg("materials") = mphi::material_settings{}, py::arg("spalling_strain") = 0.006,
+          py::arg("concrete_ultimate_strain") = 0.004, py::arg("steel_strain_limit") = py::none(),
+          py::arg("strength_drop") = 0.8, py::arg("hardening") = py::none(),
           py::call_guard<py::gil_scoped_release>(),
           "The interaction diagram of the section both ways (threads 0: every core).");
     m.def("turned", &mphi::turned, py::arg("section"), "The section upside down.");

@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <mphi/full_response.hpp>
 #include <mphi/material_settings.hpp>
 #include <mphi/mphi.hpp>
 
@@ -78,6 +80,21 @@ struct interaction_entry {
     double first_yield_curvature;  // 1/mm
     std::optional<yield_limit> first_yield_governs;
     std::optional<analysis_error> first_yield_error;
+
+    // Beyond first yield, read off the one full response at this load that also gives the
+    // first-yield values above (its first-yield part is analyse's result): each the same bits
+    // as full_response there, negated for hogging. NaN where the point does not exist, with
+    // `beyond_yield_reason` saying why ("no response beyond yield: ...", "ultimate not
+    // reached: ...", or the stop beyond yield, which is also in `beyond_yield_error`).
+    double nominal_moment = std::numeric_limits<double>::quiet_NaN();      // N·mm
+    double peak_moment = std::numeric_limits<double>::quiet_NaN();         // N·mm
+    double ultimate_moment = std::numeric_limits<double>::quiet_NaN();     // N·mm
+    double ultimate_curvature = std::numeric_limits<double>::quiet_NaN();  // 1/mm
+    double curvature_ductility = std::numeric_limits<double>::quiet_NaN(); // phi_u / phi_y
+    std::optional<nominal_criterion> nominal_governs{};
+    std::optional<ultimate_criterion> ultimate_governs{};
+    std::string beyond_yield_reason{};  // empty when the ultimate point and ductility exist
+    std::optional<analysis_error> beyond_yield_error{};  // a stop beyond yield (M6300, a fault)
 };
 
 struct interaction_curve {
@@ -105,6 +122,10 @@ struct interaction_options {
     // The material settings of every analysis and labelled point (mphi/material_settings.hpp);
     // none given: the analysis's own.
     material_settings materials;
+    // The response beyond first yield at every load: spalling, the ultimate strains, the
+    // strength drop, the hardening. Its `materials` and `cancel` are not read: the two above
+    // are used for the whole run. Refused settings (F6701) leave the diagram empty.
+    full_response_settings beyond_yield;
 };
 
 struct interaction_diagram {
@@ -128,7 +149,11 @@ interaction_diagram interaction(const section_input& section,
                                 const interaction_options& options = {});
 
 // The curves an action can be checked against.
-enum class interaction_limit { first_yield };
+enum class interaction_limit {
+    first_yield,  // first_yield_moment
+    nominal,      // nominal_moment
+    ultimate,     // ultimate_moment
+};
 
 // Whether a design action (axial_load kN, moment N·mm, negative for hogging) lies inside a
 // curve: the positive curve for a moment at or above 0, the negative one below. M(N) is

@@ -34,6 +34,13 @@ class InteractionCurve:
     first_yield_governs ("steel", "concrete" or None), error (the code, "M6300", or None)
     and reason (the error's message, or None).
 
+    Beyond first yield, from one full response at each load: nominal_moment, peak_moment,
+    ultimate_moment kN·m, ultimate_curvature 1/mm, curvature_ductility, nominal_governs
+    ("concrete", "steel", "ultimate" or None), ultimate_governs ("concrete_strain",
+    "steel_strain", "strength_drop", "axial_load" or None), beyond_yield_reason (why a point
+    beyond yield is NaN: "no response beyond yield: ...", "ultimate not reached: ...", the
+    stop beyond yield; None when all are there).
+
     points: the labelled points {name: (N kN, M kN·m)}: pure_compression (N0 and the
     moment at its uniform strain), balanced_first_yield (compressed face at 0.002, the
     tension-side bar row at yield), balanced_nominal (0.004 and -0.015), pure_tension (Nt
@@ -51,6 +58,14 @@ class InteractionCurve:
         errors = arrays["error"]
         self.error = np.array([None if e is None else e[0] for e in errors], dtype=object)
         self.reason = np.array([None if e is None else e[1] for e in errors], dtype=object)
+        self.nominal_moment = arrays["nominal_moment"] / 1000000
+        self.peak_moment = arrays["peak_moment"] / 1000000
+        self.ultimate_moment = arrays["ultimate_moment"] / 1000000
+        self.ultimate_curvature = arrays["ultimate_curvature"]
+        self.curvature_ductility = arrays["curvature_ductility"]
+        self.nominal_governs = np.array(arrays["nominal_governs"], dtype=object)
+        self.ultimate_governs = np.array(arrays["ultimate_governs"], dtype=object)
+        self.beyond_yield_reason = np.array(arrays["beyond_yield_reason"], dtype=object)
         self.points = {name: (n, m / 1000000) for name, (n, m, _, _) in raw.points(direction).items()}
         zero = np.flatnonzero(self.axial_load == 0)
         self.points["pure_bending"] = (0.0, float(self.first_yield_moment[zero[0]])
@@ -92,7 +107,7 @@ class Interaction:
 
     def check(self, axial_load, moment, curve="first_yield"):
         """Whether the design action (axial_load kN, moment kN·m, negative for hogging) lies
-        inside the curve: an ActionCheck."""
+        inside the curve ("first_yield", "nominal" or "ultimate"): an ActionCheck."""
         direction, ratio, inside, capacity, why = self._raw.check(
             curve, float(axial_load), float(moment) * 1000000)
         return ActionCheck(inside, ratio, capacity / 1000000, direction, why)
@@ -104,8 +119,9 @@ class Interaction:
 
     def to_csv(self, path):
         """Writes the diagram as CSV: direction, point ("first_yield" on the grid rows, the
-        names of the labelled points), axial_load_kN, moment_kNm, curvature_per_mm,
-        governs, reason (where a load has no point). The same bytes as `mphi --interaction`."""
+        names of the labelled points, "nominal", "peak", "ultimate" beside each grid row),
+        axial_load_kN, moment_kNm, curvature_per_mm, governs, reason (where a load has no
+        point), curvature_ductility (on the ultimate rows). The same bytes as `mphi --interaction`."""
         with open(os.fspath(path), "w", encoding="utf-8", newline="") as file:
             file.write(self.csv_text)
 
@@ -120,17 +136,24 @@ class Interaction:
                 f"{self.compression_capacity:.6g} kN, both directions)")
 
 
-def interaction(section, points=41, threads=None, materials=None):
-    """The interaction diagram of section (its first-yield curves for sagging and hogging)
+def interaction(section, points=41, threads=None, materials=None, **settings):
+    """The interaction diagram of section (its first-yield, nominal and ultimate curves for
+    sagging and hogging)
     on `points` grid loads from Nt to N0 plus N = 0 and the balanced loads, analysed on
     `threads` C++ threads (all cores by default) with the material settings (mphi.Materials;
     None: the analysis's own). Each first-yield value is bit for bit what
-    analyse(section, N, materials) gives (for hogging: of section.turned(), negated)."""
+    analyse(section, N, materials) gives (for hogging: of section.turned(), negated), each
+    value beyond yield what full_response(section, N, **settings, materials=materials) gives.
+    settings: those of full_response (spalling_strain, concrete_ultimate_strain,
+    steel_strain_limit, strength_drop, hardening); a refused one raises InputError (F6701)."""
+    from .full import _settings_by_name
     from .sweeping import _settings, _threads
     points = int(points)
     if points < 2:
         raise ValueError("an interaction diagram needs at least 2 loads")
-    raw = _mphi.interaction(section._input(0.0), points, _threads(threads), _settings(materials))
+    beyond_yield = _settings_by_name(settings)
+    raw = _mphi.interaction(section._input(0.0), points, _threads(threads), _settings(materials),
+                            **beyond_yield)
     if raw.error is not None:
         if raw.error.letter == "F":
             raise InputError(raw.error)

@@ -91,12 +91,16 @@ def plot_sweep(sweep, axes=None):
 
 
 def plot_interaction(diagram, ax=None, actions=(), curve="first_yield"):
-    """Both curves of an interaction diagram with M horizontal and N vertical, the labelled
-    points and the design actions (filled marker inside, open outside)."""
+    """The first-yield, nominal and ultimate curves of an interaction diagram, both ways,
+    with M horizontal and N vertical, the labelled points and the design actions checked
+    against `curve` (filled marker inside, open outside)."""
     ax = _axes(ax, figsize=(7, 6), layout="constrained")
     for c, colour in ((diagram.positive, "tab:blue"), (diagram.negative, "tab:purple")):
-        ax.plot(c.first_yield_moment, c.axial_load, "-", color=colour,
-                label=f"first yield, {c.direction} ({c.compressed_face} compressed)")
+        for moments, name, style in ((c.first_yield_moment, "first yield", "-"),
+                                     (c.nominal_moment, "nominal", "--"),
+                                     (c.ultimate_moment, "ultimate", ":")):
+            ax.plot(moments, c.axial_load, style, color=colour,
+                    label=f"{name}, {c.direction} ({c.compressed_face} compressed)")
         names = {"pure_compression": "o", "balanced_first_yield": "D",
                  "balanced_nominal": "s", "pure_tension": "v", "pure_bending": "^"}
         for name, marker in names.items():

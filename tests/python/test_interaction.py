@@ -97,7 +97,11 @@ def test_a_design_action_is_checked_against_the_curve_of_its_sign(beam_diagram):
     beyond = d.check(d.compression_capacity * 1.01, 1)
     assert beyond.inside is False and beyond.ratio is None and "compression capacity" in beyond.why_none
     with pytest.raises(ValueError):
-        d.check(0, 1, curve="ultimate")
+        d.check(0, 1, curve="capacity")
+    for curve, moments in (("nominal", d.positive.nominal_moment),
+                           ("ultimate", d.positive.ultimate_moment)):
+        on_curve = d.check(0, 0.5 * moments[k], curve=curve)
+        assert on_curve.capacity_moment == moments[k] and on_curve.ratio == 0.5, curve
 
 
 def test_the_csv_has_one_row_a_point_and_reads_back(beam_diagram, tmp_path):
@@ -107,7 +111,7 @@ def test_the_csv_has_one_row_a_point_and_reads_back(beam_diagram, tmp_path):
     assert text == d.csv_text.encode()
     rows = list(csv.DictReader(io.StringIO(d.csv_text)))
     n = len(d.positive)
-    assert len(rows) == 2 * (n + 4)
+    assert len(rows) == 2 * (4 * n + 4)
     grid = [r for r in rows if r["direction"] == "positive" and r["point"] == "first_yield"]
     assert [float(r["axial_load_kN"]) for r in grid] == pytest.approx(d.positive.axial_load, rel=1e-15)
     for r, m, e in zip(grid, d.positive.first_yield_moment, d.positive.error):
@@ -116,8 +120,50 @@ def test_the_csv_has_one_row_a_point_and_reads_back(beam_diagram, tmp_path):
             assert r["governs"] in ("steel", "concrete") and r["reason"] == ""
         else:
             assert r["moment_kNm"] == "" and r["reason"].startswith(e + ": ")
-    names = [r["point"] for r in rows if r["direction"] == "negative" and r["point"] != "first_yield"]
+    ultimate = [r for r in rows if r["direction"] == "positive" and r["point"] == "ultimate"]
+    for r, m, mu, why in zip(ultimate, d.positive.ultimate_moment, d.positive.curvature_ductility,
+                             d.positive.beyond_yield_reason):
+        if math.isnan(m) or math.isnan(mu):
+            assert r["reason"] == why
+        else:
+            assert float(r["moment_kNm"]) == pytest.approx(m, rel=1e-15)  # 16 digits
+            assert float(r["curvature_ductility"]) == pytest.approx(mu, rel=1e-15)
+    beyond = ("nominal", "peak", "ultimate")
+    names = [r["point"] for r in rows if r["direction"] == "negative" and r["point"] != "first_yield"
+             and r["point"] not in beyond]
     assert names == ["pure_compression", "balanced_first_yield", "balanced_nominal", "pure_tension"]
+
+
+def test_each_value_beyond_yield_is_one_full_response_bit_for_bit():
+    settings = dict(hardening=(0.008, 0.1, 650, 2.0), strength_drop=0.85)
+    d = mphi.interaction(COLUMN, points=9, **settings)
+    up = COLUMN.turned()
+    reached = 0
+    for curve, section, sign in ((d.positive, COLUMN, 1), (d.negative, up, -1)):
+        for k, load in enumerate(curve.axial_load):
+            if curve.error[k] is not None:
+                assert math.isnan(curve.ultimate_moment[k])
+                assert curve.beyond_yield_reason[k].startswith("no response beyond yield")
+                continue
+            try:
+                r = mphi.full_response(section, load, **settings)
+            except mphi.AnalysisError as stop:  # a stop beyond yield: its reason, no points
+                assert curve.beyond_yield_reason[k].startswith(stop.code + ": ")
+                assert math.isnan(curve.nominal_moment[k])
+                continue
+            assert bits([curve.nominal_moment[k]]) == bits([sign * r.nominal.moment])
+            assert bits([curve.peak_moment[k]]) == bits([sign * r.peak.moment])
+            if r.ultimate is not None:
+                reached += 1
+                assert bits([curve.ultimate_moment[k]]) == bits([sign * r.ultimate.moment])
+                assert bits([curve.ultimate_curvature[k]]) == bits([sign * r.ultimate.curvature])
+                assert bits([curve.curvature_ductility[k]]) == bits([r.curvature_ductility])
+                assert curve.ultimate_governs[k] == r.ultimate.governs
+            assert curve.nominal_governs[k] == r.nominal.governs
+    assert reached > 4
+    with pytest.raises(mphi.InputError) as error:
+        mphi.interaction(COLUMN, points=5, strength_drop=2)
+    assert error.value.code == "F6701"
 
 
 def test_the_picture_draws_both_curves_the_points_and_the_actions(beam_diagram):
@@ -125,6 +171,8 @@ def test_the_picture_draws_both_curves_the_points_and_the_actions(beam_diagram):
     ax = beam_diagram.plot(actions=[(0, 50), (500, -400)])
     labels = [line.get_label() for line in ax.get_lines()]
     assert any("positive" in s for s in labels) and any("negative" in s for s in labels)
+    for name in ("first yield", "nominal", "ultimate"):
+        assert any(s.startswith(name + ", ") for s in labels), name
     assert any(s.startswith("N* = 0 kN, M* = 50 kN·m: inside") for s in labels)
     assert any(s.startswith("N* = 500 kN, M* = -400 kN·m: outside") for s in labels)
 

@@ -55,6 +55,60 @@ TEST(interaction_request, gives_the_librarys_diagram_in_kn_m_and_checks_the_acti
     EXPECT_TRUE(actions[2]["ratio"].is_null());
 }
 
+// The curves beyond yield in kN·m, and the actions checked against the curve asked for.
+TEST(interaction_request, gives_the_curves_beyond_yield_and_checks_against_the_chosen_curve) {
+    mphi::interaction_options o;
+    o.loads = 7;
+    const mphi::interaction_diagram d = mphi::interaction(beam_input, o);
+    const mphi::web::reply whole =
+        mphi::web::interaction_request(json{{"section", beam}, {"loads", 7}}.dump());
+    const json& curve = whole.body["positive"];
+    for (std::size_t k = 0; k < d.positive.entries.size(); ++k) {
+        const mphi::interaction_entry& e = d.positive.entries[k];
+        const std::pair<const char*, double> values[] = {
+            {"nominal_moment", e.nominal_moment / 1000000}, {"peak_moment", e.peak_moment / 1000000},
+            {"ultimate_moment", e.ultimate_moment / 1000000}, {"ultimate_curvature", e.ultimate_curvature},
+            {"curvature_ductility", e.curvature_ductility}};
+        for (const auto& [name, value] : values) {
+            if (std::isnan(value)) {
+                EXPECT_TRUE(curve[name][k].is_null()) << name << k;
+            } else {
+                EXPECT_EQ(curve[name][k].get<double>(), value) << name << k;
+            }
+        }
+        EXPECT_EQ(curve["beyond_yield_reason"][k].is_null(), e.beyond_yield_reason.empty());
+    }
+    for (const auto& [name, limit] : {std::pair{"first_yield", mphi::interaction_limit::first_yield},
+                                      std::pair{"nominal", mphi::interaction_limit::nominal},
+                                      std::pair{"ultimate", mphi::interaction_limit::ultimate}}) {
+        const mphi::web::reply r = mphi::web::interaction_request(
+            json{{"section", beam}, {"loads", 7}, {"curve", name}, {"actions", {{0, 100}}}}.dump());
+        ASSERT_EQ(r.status, 200) << r.body.dump();
+        EXPECT_EQ(r.body["curve"], name);
+        EXPECT_EQ(r.body["actions"][0]["capacity_moment"].get<double>(),
+                  mphi::check_action(d, limit, 0, 100e6).capacity_moment / 1000000)
+            << name;
+    }
+}
+
+TEST(interaction_request, passes_the_settings_beyond_yield_to_every_load) {
+    mphi::interaction_options o;
+    o.loads = 5;
+    o.beyond_yield.hardening = mphi::hardening_settings{0.008, 0.1, 650, 2.0};
+    o.beyond_yield.strength_drop = 0.85;
+    const mphi::interaction_diagram d = mphi::interaction(beam_input, o);
+    const json settings = {{"strength_drop", 0.85},
+                           {"hardening", {{"onset_strain", 0.008}, {"ultimate_strain", 0.1},
+                                          {"ultimate_strength", 650}, {"exponent", 2.0}}}};
+    const mphi::web::reply r = mphi::web::interaction_request(
+        json{{"section", beam}, {"loads", 5}, {"settings", settings}}.dump());
+    ASSERT_EQ(r.status, 200) << r.body.dump();
+    EXPECT_EQ(r.body["csv"], mphi::interaction_csv_text(d));
+    mphi::interaction_options plain;
+    plain.loads = 5;
+    EXPECT_NE(r.body["csv"], mphi::interaction_csv_text(mphi::interaction(beam_input, plain)));
+}
+
 TEST(interaction_request, refuses_a_body_it_cannot_take_naming_the_field) {
     struct refusal {
         json body;
@@ -68,6 +122,12 @@ TEST(interaction_request, refuses_a_body_it_cannot_take_naming_the_field) {
         {json{{"section", beam}, {"actions", {{1, "2"}}}}, "actions"},
         {json{{"section", beam}, {"colour", "red"}}, "colour"},
         {json{{"loads", 5}}, "section"},
+        {json{{"section", beam}, {"curve", "capacity"}}, "curve"},
+        {json{{"section", beam}, {"curve", 1}}, "curve"},
+        {json{{"section", beam}, {"settings", {{"strength_drop", 1.5}}}}, "settings.strength_drop"},
+        {json{{"section", beam}, {"settings", {{"colour", 1}}}}, "settings.colour"},
+        {json{{"section", beam}, {"settings", {{"hardening", {{"onset_strain", 0.01}}}}}},
+         "settings.hardening"},
     };
     for (const refusal& c : cases) {
         const mphi::web::reply r = mphi::web::interaction_request(c.body.dump());

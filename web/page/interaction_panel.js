@@ -36,7 +36,8 @@ async function run_interaction() {
   $('#run-interaction').disabled = true;
   note.textContent = 'computing the diagram…';
   try {
-    const answer = await post('/api/interaction', { section, actions: read.actions });
+    const curve = $('#interaction-curve').value;
+    const answer = await post('/api/interaction', { section, actions: read.actions, curve });
     if (answer.status !== 200) { note.textContent = answer.body.message; return; }
     interaction_state.reply = answer.body;
     const missing = ['positive', 'negative'].map((d) => answer.body[d].first_yield_moment.filter((m) => m === null).length);
@@ -67,6 +68,23 @@ function draw_interaction(reply) {
       tip: `${label} (${direction}): N = ${c.points[name].axial_load.toPrecision(6)} kN, M = ${c.points[name].moment.toPrecision(6)} kN·m`,
     }));
     return { colour: run_colours[k === 0 ? 0 : 3], points, marks };
+  });
+  // The nominal and ultimate curves beside the first-yield one, in lighter colours.
+  ['positive', 'negative'].forEach((direction, k) => {
+    const c = reply[direction];
+    [['nominal_moment', 'nominal'], ['ultimate_moment', 'ultimate']].forEach(([key, name], j) => {
+      series.push({
+        colour: run_colours[k === 0 ? 5 + j : 1 + j * 5],
+        points: c.axial_load.map((n, i) => ({
+          x: c[key][i] === null ? NaN : c[key][i], y: n,
+          attributes: { 'data-curve': name, 'data-side': direction },
+          tip: c[key][i] === null ? `N = ${n.toPrecision(6)} kN: no ${name} point: ${c.beyond_yield_reason[i]}`
+            : `N = ${n.toPrecision(6)} kN: ${name} M = ${c[key][i].toPrecision(6)} kN·m (${name === 'nominal' ? c.nominal_governs[i] : c.ultimate_governs[i]})` +
+              (name === 'ultimate' && c.curvature_ductility[i] !== null ? `, ductility ${c.curvature_ductility[i].toPrecision(4)}` : ''),
+        })),
+        marks: [],
+      });
+    });
   });
   series.push({
     colour: '#15803d', points: [],

@@ -34,6 +34,44 @@ bool read_setting(const json& object, const char* name, double& target, request_
 
 }  // namespace
 
+std::optional<request_problem> read_full_response_settings(const nlohmann::json& s,
+                                                           full_response_settings& settings) {
+    request_problem problem;
+    if (!s.is_object()) return request_problem{"settings", "settings: must be an object"};
+    for (const auto& [key, value] : s.items()) {
+        if (key != "spalling_strain" && key != "concrete_ultimate_strain" &&
+            key != "steel_strain_limit" && key != "strength_drop" && key != "hardening") {
+            return request_problem{"settings." + key, "settings." + key + ": no such setting"};
+        }
+    }
+    double limit = NAN;
+    if (!read_setting(s, "spalling_strain", settings.spalling_strain, problem) ||
+        !read_setting(s, "concrete_ultimate_strain", settings.concrete_ultimate_strain, problem) ||
+        !read_setting(s, "steel_strain_limit", limit, problem) ||
+        !read_setting(s, "strength_drop", settings.strength_drop, problem)) {
+        return problem;
+    }
+    if (s.contains("steel_strain_limit")) settings.steel_strain_limit = limit;
+    if (s.contains("hardening") && !s["hardening"].is_null()) {
+        const nlohmann::json& h = s["hardening"];
+        hardening_settings hs;
+        for (const char* needed : {"onset_strain", "ultimate_strain", "ultimate_strength"}) {
+            if (!h.is_object() || !h.contains(needed)) {
+                return request_problem{"settings.hardening",
+                                       std::string("settings.hardening: needs ") + needed};
+            }
+        }
+        if (!read_setting(h, "onset_strain", hs.onset_strain, problem, "settings.hardening.") ||
+            !read_setting(h, "ultimate_strain", hs.ultimate_strain, problem, "settings.hardening.") ||
+            !read_setting(h, "ultimate_strength", hs.ultimate_strength, problem, "settings.hardening.") ||
+            !read_setting(h, "exponent", hs.exponent, problem, "settings.hardening.")) {
+            return problem;
+        }
+        settings.hardening = hs;
+    }
+    return std::nullopt;
+}
+
 reply full_response_request(const std::string& body, const full_response_function& run) {
     json parsed;
     try {
@@ -53,40 +91,9 @@ reply full_response_request(const std::string& body, const full_response_functio
     if (!parse.section) return {400, problem_json(*parse.problem)};
 
     full_response_settings settings;
-    request_problem problem;
     if (parsed.contains("settings")) {
-        const json& s = parsed["settings"];
-        if (!s.is_object()) return {400, problem_json({"settings", "settings: must be an object"})};
-        for (const auto& [key, value] : s.items()) {
-            if (key != "spalling_strain" && key != "concrete_ultimate_strain" &&
-                key != "steel_strain_limit" && key != "strength_drop" && key != "hardening") {
-                return {400, problem_json({"settings." + key, "settings." + key + ": no such setting"})};
-            }
-        }
-        double limit = NAN;
-        if (!read_setting(s, "spalling_strain", settings.spalling_strain, problem) ||
-            !read_setting(s, "concrete_ultimate_strain", settings.concrete_ultimate_strain, problem) ||
-            !read_setting(s, "steel_strain_limit", limit, problem) ||
-            !read_setting(s, "strength_drop", settings.strength_drop, problem)) {
-            return {400, problem_json(problem)};
-        }
-        if (s.contains("steel_strain_limit")) settings.steel_strain_limit = limit;
-        if (s.contains("hardening") && !s["hardening"].is_null()) {
-            const json& h = s["hardening"];
-            hardening_settings hs;
-            for (const char* needed : {"onset_strain", "ultimate_strain", "ultimate_strength"}) {
-                if (!h.is_object() || !h.contains(needed)) {
-                    return {400, problem_json({"settings.hardening",
-                                               std::string("settings.hardening: needs ") + needed})};
-                }
-            }
-            if (!read_setting(h, "onset_strain", hs.onset_strain, problem, "settings.hardening.") ||
-                !read_setting(h, "ultimate_strain", hs.ultimate_strain, problem, "settings.hardening.") ||
-                !read_setting(h, "ultimate_strength", hs.ultimate_strength, problem, "settings.hardening.") ||
-                !read_setting(h, "exponent", hs.exponent, problem, "settings.hardening.")) {
-                return {400, problem_json(problem)};
-            }
-            settings.hardening = hs;
+        if (std::optional<request_problem> problem = read_full_response_settings(parsed["settings"], settings)) {
+            return {400, problem_json(*problem)};
         }
     }
 

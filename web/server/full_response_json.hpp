@@ -4,7 +4,10 @@
 // point, for the page's "to ultimate" choice. Like the rest of the interface it touches no
 // socket.
 
+#include <optional>
 #include <string>
+
+#include <mphi/full_response.hpp>
 
 #include "server/json_interface.hpp"
 #include "server/materials_interface.hpp"
@@ -22,5 +25,10 @@ namespace mphi::web {
 // /api/analyse_materials takes them (optional). `run` runs the response (the server's waits
 // for a free core); none: the library's full_response at once.
 reply full_response_request(const std::string& body, const full_response_function& run = nullptr);
+
+// The "settings" object above into `settings` (those left out keep their values), or the
+// field it cannot take and why. The values are judged later, by the library (F6701).
+std::optional<request_problem> read_full_response_settings(const nlohmann::json& settings_json,
+                                                           full_response_settings& settings);
 
 }  // namespace mphi::web

@@ -5,6 +5,7 @@
 #include <mphi/interaction.hpp>
 #include <mphi/interaction_csv.hpp>
 
+#include "server/full_response_json.hpp"
 #include "server/json_body.hpp"
 
 namespace mphi::web {
@@ -21,7 +22,21 @@ json number_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr
 json curve_json(const interaction_curve& c) {
     json loads = json::array(), moments = json::array(), curvatures = json::array();
     json governs = json::array(), errors = json::array();
+    json nominal = json::array(), peak = json::array(), ultimate = json::array();
+    json ultimate_curvature = json::array(), ductility = json::array();
+    json nominal_governs = json::array(), ultimate_governs = json::array(), reasons = json::array();
     for (const interaction_entry& e : c.entries) {
+        nominal.push_back(number_or_null(e.nominal_moment / 1000000));
+        peak.push_back(number_or_null(e.peak_moment / 1000000));
+        ultimate.push_back(number_or_null(e.ultimate_moment / 1000000));
+        ultimate_curvature.push_back(number_or_null(e.ultimate_curvature));
+        ductility.push_back(number_or_null(e.curvature_ductility));
+        nominal_governs.push_back(e.nominal_governs ? json(std::string(name_of(*e.nominal_governs)))
+                                                    : json(nullptr));
+        ultimate_governs.push_back(e.ultimate_governs
+                                       ? json(std::string(name_of(*e.ultimate_governs)))
+                                       : json(nullptr));
+        reasons.push_back(e.beyond_yield_reason.empty() ? json(nullptr) : json(e.beyond_yield_reason));
         loads.push_back(e.axial_load);
         moments.push_back(number_or_null(e.first_yield_moment / 1000000));
         curvatures.push_back(number_or_null(e.first_yield_curvature));
@@ -46,6 +61,14 @@ json curve_json(const interaction_curve& c) {
             {"first_yield_curvature", curvatures},
             {"governs", governs},
             {"error", errors},
+            {"nominal_moment", nominal},
+            {"peak_moment", peak},
+            {"ultimate_moment", ultimate},
+            {"ultimate_curvature", ultimate_curvature},
+            {"curvature_ductility", ductility},
+            {"nominal_governs", nominal_governs},
+            {"ultimate_governs", ultimate_governs},
+            {"beyond_yield_reason", reasons},
             {"points", points}};
 }
 
@@ -57,7 +80,8 @@ reply interaction_request(const std::string& body) {
     json& parsed = *read.value;
     if (!parsed.is_object()) return refused("", "the body must be a JSON object");
     for (const auto& [key, value] : parsed.items()) {
-        if (key != "section" && key != "loads" && key != "actions") {
+        if (key != "section" && key != "loads" && key != "actions" && key != "curve" &&
+            key != "settings") {
             return refused(key, key + ": no such field of an interaction diagram");
         }
     }
@@ -75,6 +99,29 @@ reply interaction_request(const std::string& body) {
                                         std::to_string(max_interaction_loads));
         }
         options.loads = static_cast<std::size_t>(n.get<long long>());
+    }
+    // The response beyond yield at every load, as /api/full takes its settings.
+    if (parsed.contains("settings")) {
+        if (std::optional<request_problem> problem =
+                read_full_response_settings(parsed["settings"], options.beyond_yield)) {
+            return {400, problem_json(*problem)};
+        }
+    }
+    // The curve the design actions are checked against.
+    interaction_limit limit = interaction_limit::first_yield;
+    std::string curve_name = "first_yield";
+    if (parsed.contains("curve")) {
+        const json& c = parsed["curve"];
+        const std::string name = c.is_string() ? c.get<std::string>() : std::string();
+        if (name == "nominal") {
+            limit = interaction_limit::nominal;
+        } else if (name == "ultimate") {
+            limit = interaction_limit::ultimate;
+        } else if (name != "first_yield") {
+            return refused("curve", "curve: must be \"first_yield\", \"nominal\" or \"ultimate\", not " +
+                                        excerpt(c));
+        }
+        curve_name = name;
     }
     std::vector<std::pair<double, double>> actions;
     if (parsed.contains("actions")) {
@@ -99,12 +146,15 @@ reply interaction_request(const std::string& body) {
     }
 
     const interaction_diagram d = interaction(*parse.section, options);
+    if (d.error && d.error->code == error_code::setting_refused) {
+        return refused("settings." + d.error->file_name, d.error->message);
+    }
     if (d.error) {
         return refused("section", d.error->code_text() + ": " + d.error->message);
     }
     json checked = json::array();
     for (const auto& [n, m] : actions) {
-        const action_check c = check_action(d, interaction_limit::first_yield, n, m * 1000000);
+        const action_check c = check_action(d, limit, n, m * 1000000);
         checked.push_back({{"axial_load", n},
                            {"moment", m},
                            {"direction", c.direction == bending_direction::positive ? "positive" : "negative"},
@@ -118,6 +168,7 @@ reply interaction_request(const std::string& body) {
              {"compression_capacity", d.compression_capacity},
              {"positive", curve_json(d.positive)},
              {"negative", curve_json(d.negative)},
+             {"curve", curve_name},
              {"actions", checked},
              {"csv", interaction_csv_text(d)}}};
 }

@@ -411,5 +411,17 @@ test('the interaction panel draws both curves and marks the design actions insid
   assert.equal(csv.bytes.toString('utf8'), expected.csv);
   const svg = await downloaded('#download-interaction-svg');
   assert.ok(svg.bytes.toString('utf8').startsWith('<svg'));
+  for (const curve of ['nominal', 'ultimate']) {
+    const drawn = await page.$$eval(`#interaction-chart circle.point[data-curve="${curve}"]`, (dots) => dots.length);
+    assert.equal(drawn, ['positive', 'negative'].map((d) => expected[d][`${curve}_moment`].filter((m) => m !== null).length)
+      .reduce((a, b) => a + b), curve);
+  }
+  // The check against the ultimate curve: the choice goes with the request.
+  await page.selectOption('#interaction-curve', 'ultimate');
+  const again = page.waitForResponse((r) => r.url().endsWith('/api/interaction'));
+  await page.click('#run-interaction');
+  const ultimate = await again;
+  assert.equal(JSON.parse(ultimate.request().postData()).curve, 'ultimate');
+  assert.equal((await ultimate.json()).curve, 'ultimate');
   if (screenshots) await page.locator('#interaction-panel').screenshot({ path: join(screenshots, 'mphi-serve-interaction.png') });
 });
