@@ -74,6 +74,24 @@ TEST(full_response_json, refuses_a_body_it_cannot_take_naming_the_field) {
     }
 }
 
+// The body is read within the bounds every route keeps: a deep nesting and a key given
+// twice are refused, naming the key, without the JSON library's own text.
+TEST(full_response_json, reads_its_body_within_the_bounds_of_every_route) {
+    const std::string deep = "{\"section\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const mphi::web::reply nested = mphi::web::full_response_request(deep);
+    EXPECT_EQ(nested.status, 400);
+
+    const std::string twice = "{\"section\": " + section_json(example_beam()).dump() +
+                              ", \"section\": {}}";
+    const mphi::web::reply repeated = mphi::web::full_response_request(twice);
+    EXPECT_EQ(repeated.status, 400);
+    EXPECT_EQ(repeated.body["field"], "section") << repeated.body.dump();
+
+    const mphi::web::reply broken = mphi::web::full_response_request("{\"section\": ");
+    EXPECT_EQ(broken.status, 400);
+    EXPECT_EQ(broken.body.dump().find("parse_error"), std::string::npos) << broken.body.dump();
+}
+
 // The materials reach the response; the server's slots run it (here one slot of a pool).
 TEST(full_response_json, takes_the_material_settings_and_runs_in_a_slot) {
     const mphi::section_input beam = example_beam();

@@ -5,6 +5,8 @@
 #include <mphi/full_response.hpp>
 #include <mphi/full_response_files.hpp>
 
+#include "server/json_body.hpp"
+
 namespace mphi::web {
 namespace {
 
@@ -73,12 +75,10 @@ std::optional<request_problem> read_full_response_settings(const nlohmann::json&
 }
 
 reply full_response_request(const std::string& body, const full_response_function& run) {
-    json parsed;
-    try {
-        parsed = json::parse(body);
-    } catch (const json::exception& e) {
-        return {400, problem_json({"", std::string("the body cannot be read as JSON: ") + e.what()})};
-    }
+    // Read within bounds: nesting limited, a key given twice named (json_body.hpp).
+    json_parse read = parse_json_body(body);
+    if (!read.value) return {400, problem_json({std::move(read.field), std::move(read.message)})};
+    json parsed = std::move(*read.value);
     if (!parsed.is_object() || !parsed.contains("section")) {
         return {400, problem_json({"section", "section: missing (the body is {\"section\": {...}, \"settings\": {...}})"})};
     }
