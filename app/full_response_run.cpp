@@ -1,6 +1,7 @@
 #include "app/full_response_run.hpp"
 
 #include "app/error_report.hpp"
+#include "app/interaction_file.hpp"
 #include "mphi/full_response_files.hpp"
 #include "fileio/input_reading.hpp"
 #include "app/interrupts.hpp"
@@ -51,6 +52,11 @@ void run_full_response(const program_options& options, text_file& input,
     const analysis_result& first = result.first_yield;
     for (double value : output_records(first)) write_number_record(output, value);
     for (const auto& record : curve_records(first)) write_number_record(mom_curv, record);
+    // With --interaction the diagram of the section as analysed here (K from the hoops, the
+    // material settings, the settings beyond yield), whatever became of the file's load.
+    if (options.interaction && !first.cancelled) {
+        write_interaction_file(section, settings, &interrupt_requested());
+    }
     if (first.error && !first.cancelled) stop_with_report(*first.error, input);
     if (!first.error) {
         for (const std::string& record : full_response_csv_records(result)) {

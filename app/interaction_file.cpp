@@ -14,6 +14,7 @@ void write_interaction_file(const section_input& section, const full_response_se
                             const std::atomic<bool>* cancel) {
     interaction_options options;
     options.beyond_yield = beyond_yield;
+    options.materials = beyond_yield.materials;
     options.cancel = cancel;
     const interaction_diagram diagram = interaction(section, options);
     if (diagram.error || diagram.cancelled) return;

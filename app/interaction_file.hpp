@@ -16,7 +16,8 @@ inline constexpr const char* interaction_file_name = "interaction.csv";
 // is written when the cancel flag stops the diagram, or when the diagram itself stops (a
 // section that the analysis refuses reports that already). A write that fails ends the
 // run with its WRITE report (F6422 when the disk is full, F6421 otherwise). The response
-// beyond yield at each load follows `beyond_yield` (its materials and cancel are not read).
+// beyond yield at each load follows `beyond_yield`, and every analysis its material settings
+// (its cancel is not read).
 void write_interaction_file(const section_input& section, const full_response_settings& beyond_yield,
                             const std::atomic<bool>* cancel);
 

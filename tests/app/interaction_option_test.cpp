@@ -88,6 +88,35 @@ TEST(interaction_option, a_diagram_that_cannot_be_written_is_reported_as_a_write
     EXPECT_FALSE(fs::exists(directory.path() / ".interaction.csv.partial"));
 }
 
+// With --full the two options combine: the same two result files and full response as
+// --full alone, and the diagram of the section with the run's settings beside them.
+TEST(interaction_option, combines_with_full_and_its_settings) {
+    const fs::path example = fs::path(MPHI_EXAMPLES) / "column-450x450-concrete-governs";
+    mphi::testing::scratch_directory alone;
+    mphi::testing::scratch_directory both;
+    for (const auto* directory : {&alone, &both}) {
+        directory->write("input_2.txt", mphi::testing::read_file(example / "input_2.txt"));
+    }
+    const auto full = run_with({"--full", "--steel-modulus=200000"}, alone);
+    const auto run = run_with({"--full", "--interaction", "--steel-modulus=200000"}, both);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.output, full.output);
+    EXPECT_EQ(run.mom_curv, full.mom_curv);
+    for (const char* name : {"full_response.csv", "full_response.txt"}) {
+        EXPECT_EQ(mphi::testing::read_file(both.path() / name),
+                  mphi::testing::read_file(alone.path() / name))
+            << name;
+    }
+    const mphi::input_reading reading = mphi::read_input((example / "input_2.txt").string());
+    mphi::interaction_options options;
+    options.materials.steel_modulus = 200000;
+    options.beyond_yield.materials = options.materials;
+    EXPECT_EQ(mphi::testing::read_file(both.path() / "interaction.csv"),
+              mphi::interaction_csv_text(mphi::interaction(*reading.section, options)));
+    EXPECT_FALSE(fs::exists(alone.path() / "interaction.csv"));
+}
+
 TEST(interaction_option, without_it_no_diagram_is_written) {
     mphi::testing::scratch_directory directory;
     directory.write("input_2.txt",
