@@ -1,4 +1,5 @@
 #include "analysis/analysis_sequence.hpp"
+#include "analysis/compression_capacity.hpp"
 #include "analysis/fault_error.hpp"
 #include "analysis/model_setup.hpp"
 #include "mphi/mphi.hpp"
@@ -13,6 +14,8 @@ derived_quantities derived_quantities_of(const section_input& section,
     derived_quantities q;
     q.confinement_ratio = section.confinement;
     q.confinement_origin = origin;
+    // Nothing is formed from a field that holds NaN or an infinity.
+    if ((q.error = non_finite_field(section))) return q;
     q.squash_load = squash_load(section);
     q.tension_capacity = tension_capacity(section);
 
@@ -46,6 +49,8 @@ derived_quantities derived_quantities_of(const section_input& section,
         q.transformed_second_moment += q.modular_ratio * bar_row_area(g, row) * (y * y);
     }
 
+    // The capacity scan starts from the set-up's states, which the reference profiles move on.
+    const model_setup initial = outcome.setup;
     const load_classification load =
         classify_load(outcome.setup.axial_load, model, outcome.setup.tables);
     if (first_fault() != fault_kind::none) {
@@ -54,6 +59,11 @@ derived_quantities derived_quantities_of(const section_input& section,
     }
     q.balanced_load = load.balanced_force / 1000;
     q.crack_limit_load = load.crack_limit_force / 1000;
+    q.compression_capacity = compression_capacity_point(initial).axial_load;
+    if (first_fault() != fault_kind::none) {
+        q.error = fault_error(first_fault());
+        return q;
+    }
     return q;
 }
 

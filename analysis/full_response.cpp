@@ -184,7 +184,7 @@ void run_full(const section_input& section, const full_response_settings& settin
     }
     model_setup& s = outcome.setup;
     s.model.cancel = settings.cancel;
-    run_first_yield_analysis(section, s, first);
+    run_first_yield_analysis(section, settings.materials, s, first);
 
     const std::vector<int> rows = listed_bar_rows(std::max<std::size_t>(section.bar_areas.size(), 2));
     for (const section_state& c : first.curve) {
@@ -300,6 +300,13 @@ void run_full(const section_input& section, const full_response_settings& settin
 
 full_response_result full_response(const section_input& section,
                                    const full_response_settings& settings) {
+    // A field of NaN or an infinity first: the settings' checks read fy, fc and K.
+    if (std::optional<analysis_error> refusal = non_finite_field(section)) {
+        full_response_result result;
+        result.first_yield.error = refusal;
+        result.no_response_beyond_yield = "the first-yield analysis stopped";
+        return result;
+    }
     if (std::optional<analysis_error> refusal = check_full_response_settings(section, settings)) {
         full_response_result result;
         result.error = refusal;

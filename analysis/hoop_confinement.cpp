@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/model_setup.hpp"
 #include "mphi/mphi.hpp"
 #include "materials/properties.hpp"
 #include "numerics/float_faults.hpp"
@@ -63,6 +64,9 @@ hoop_confinement_outcome hoop_confinement(const section_input& section, const ho
                                           confinement_rule rule,
                                           const material_settings& materials) {
     hoop_confinement_outcome outcome;
+    // A section field of NaN or an infinity is refused as the analysis refuses it, before
+    // any of the core's lengths is formed from it.
+    if ((outcome.error = non_finite_field(section))) return outcome;
     if ((outcome.error = refusal_of(section, h, bars_per_row))) return outcome;
     const std::vector<placed_bar_row> placed = placed_bar_rows(section);
     if (placed.empty()) {

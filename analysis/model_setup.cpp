@@ -27,6 +27,8 @@ section_geometry geometry_without_rows(const section_input& section) {
     return g;
 }
 
+}  // namespace
+
 // F6700 for the first field, in the order of the input file, that holds NaN or an
 // infinity: refused before any value is formed from it.
 std::optional<analysis_error> non_finite_field(const section_input& section) {
@@ -40,8 +42,6 @@ std::optional<analysis_error> non_finite_field(const section_input& section) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 std::string bar_row_count_rule() { return "it must be 1 to " + std::to_string(max_bar_rows); }
 

@@ -13,6 +13,10 @@ struct model_setup {
     state_tables tables;
 };
 
+// F6700 for the first field, in the order of the input file, that holds NaN or an
+// infinity: refused before any value is formed from it.
+std::optional<analysis_error> non_finite_field(const section_input& section);
+
 struct setup_outcome {
     model_setup setup;
     std::optional<analysis_error> error;  // a fault of the set-up, or F6601
@@ -31,8 +35,8 @@ setup_outcome set_up_model(const section_input& section, const material_settings
 // The first-yield analysis of a set-up section, as analyse runs it: the sequence, whether it
 // was cancelled, and a search's error naming the capacity it was asked to pass. The caller
 // holds the analysis scope; the tables keep the last curve point's states.
-void run_first_yield_analysis(const section_input& section, model_setup& setup,
-                              analysis_result& result);
+void run_first_yield_analysis(const section_input& section, const material_settings& materials,
+                              model_setup& setup, analysis_result& result);
 
 // The refusal of material settings for this section, if any: a given value that is not a
 // positive finite number (within single precision where it is held so), a tensile

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/model_setup.hpp"
 #include "mphi/mphi.hpp"
 #include "numerics/float_faults.hpp"
 
@@ -62,13 +63,30 @@ std::vector<section_warning> check_section(const section_input& s) {
     auto warn = [&](const char* field, std::string message) {
         warnings.push_back({field, std::move(message)});
     };
+    // A field of NaN or an infinity is what the analysis refuses (F6700); nothing else
+    // said of such a section would mean anything.
+    if (const std::optional<analysis_error> not_finite = non_finite_field(s)) {
+        warnings.push_back({not_finite->file_name, not_finite->message});
+        return warnings;
+    }
 
     if (s.fc > 0 && s.width > 0 && s.height > 0 && s.fy > 0) {
         const double squash_kn = squash_load(s);
         const double tension_kn = tension_capacity(s);
-        if (s.axial_load > squash_kn) {
+        // The model's own capacity, so that the warning never contradicts an analysis that
+        // balances; the code's estimate only where the model's cannot be formed.
+        const compression_capacity_result capacity =
+            s.axial_load > 0 ? compression_capacity(s) : compression_capacity_result{};
+        if (s.axial_load > 0 && !capacity.error && s.axial_load > capacity.force) {
             warn("axial_load", "the compression " + brief(s.axial_load) +
-                                   " kN is beyond the squash load 0.85 fc b h + fy As = " +
+                                   " kN is beyond the model's compression capacity " +
+                                   brief(capacity.force) +
+                                   " kN: the section cannot carry it (the code's squash load "
+                                   "0.85 fc b h + fy As is " +
+                                   brief(squash_kn) + " kN)");
+        } else if (s.axial_load > 0 && capacity.error && s.axial_load > squash_kn) {
+            warn("axial_load", "the compression " + brief(s.axial_load) +
+                                   " kN is beyond the code's squash load 0.85 fc b h + fy As = " +
                                    brief(squash_kn) + " kN: the section cannot carry it");
         } else if (s.axial_load < -tension_kn) {
             warn("axial_load", "the tension " + brief(-s.axial_load) +

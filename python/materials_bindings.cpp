@@ -118,6 +118,7 @@ void bind_materials(py::module_& m) {
         .def_readonly("transformed_second_moment", &mphi::derived_quantities::transformed_second_moment)
         .def_readonly("squash_load", &mphi::derived_quantities::squash_load)
         .def_readonly("tension_capacity", &mphi::derived_quantities::tension_capacity)
+        .def_readonly("compression_capacity", &mphi::derived_quantities::compression_capacity)
         .def_readonly("balanced_load", &mphi::derived_quantities::balanced_load)
         .def_readonly("crack_limit_load", &mphi::derived_quantities::crack_limit_load)
         .def_readonly("confinement_ratio", &mphi::derived_quantities::confinement_ratio)

@@ -245,6 +245,8 @@ struct section_warning {
 // The warnings of a section, in the order of its fields; none for an ordinary section.
 // The program itself never gives them: the input file's rules stay as they are, and
 // analyse does not refuse a section for them.
+// A field of NaN or an infinity gives one warning only: the analysis's F6700 text, naming
+// the field as the error does ("bar_areas[1]").
 std::vector<section_warning> check_section(const section_input& section);
 
 // ---- Confinement from the hoops (Mander, Priestley & Park 1988, rectangular hoops) ----
@@ -288,12 +290,13 @@ struct hoop_confinement_result {
 
 struct hoop_confinement_outcome {
     std::optional<hoop_confinement_result> result;
-    std::optional<analysis_error> error;  // F6701 naming the field
+    std::optional<analysis_error> error;  // F6700 or F6701 naming the field
 };
 
 // bars_per_row: the number of bars of each listed row, in the order of bar_areas; a row's
 // bar diameter is sqrt(4 A / (n pi)). The peak strain eps_c0 of the materials (0.002 when
-// not given) sets eps_cc. Refused (F6701): fewer than 2 legs either way, s' <= 0, counts
+// not given) sets eps_cc. A section field of NaN or an infinity is F6700 naming it, first.
+// Refused (F6701): fewer than 2 legs either way, s' <= 0, counts
 // that do not match the rows, a top or bottom row of fewer than 2 bars, gaps that do not
 // fit the core (bars that overlap), ke <= 0.
 hoop_confinement_outcome hoop_confinement(const section_input& section, const hoops& hoops,
@@ -325,6 +328,8 @@ struct derived_quantities {
     double transformed_second_moment = 0;
     double squash_load = 0;       // kN, the code value 0.85 fc b h + fy As
     double tension_capacity = 0;  // kN, fy As
+    // kN, the model's own: the largest force at a uniform strain (compression_capacity)
+    double compression_capacity = 0;
     double balanced_load = 0;     // kN: top face at eps_c0, bottom bar row at -eps_y
     double crack_limit_load = 0;  // kN: top face at eps_c0, bottom face at the cracking strain
     double confinement_ratio = 0;  // K

@@ -159,7 +159,7 @@ class DerivedQuantities(typing.NamedTuple):
     """What the analysis derives before it starts: Ec, ft (0 without tension) in MPa, Es,
     n = Es / Ec, fy, eps_y, eps_c0, the gross and transformed second moments about mid-height
     (mm⁴, the bars added as n As), the code squash load 0.85 fc b h + fy As, the tension
-    capacity, the balanced load and the crack-limit load (kN), K and where it came from
+    capacity, the model's compression capacity (the largest force at a uniform strain), the balanced load and the crack-limit load (kN), K and where it came from
     ("given" or "hoops")."""
     concrete_modulus: float
     tensile_strength: float
@@ -173,6 +173,7 @@ class DerivedQuantities(typing.NamedTuple):
     transformed_second_moment: float
     squash_load: float
     tension_capacity: float
+    compression_capacity: float
     balanced_load: float
     crack_limit_load: float
     confinement_ratio: float
@@ -191,5 +192,5 @@ def derived_quantities(section, materials=None):
         raw.concrete_modulus, raw.tensile_strength, raw.tension, raw.steel_modulus,
         raw.modular_ratio, raw.yield_strength, raw.yield_strain, raw.peak_strain,
         raw.gross_second_moment, raw.transformed_second_moment, raw.squash_load,
-        raw.tension_capacity, raw.balanced_load, raw.crack_limit_load, raw.confinement_ratio,
+        raw.tension_capacity, raw.compression_capacity, raw.balanced_load, raw.crack_limit_load, raw.confinement_ratio,
         raw.confinement_origin)

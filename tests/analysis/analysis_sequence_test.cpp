@@ -406,6 +406,32 @@ TEST(analysis_sequence_run, names_the_steel_capacity_when_the_tension_is_beyond_
     EXPECT_EQ(c.error->message.find("steel carries"), std::string::npos) << c.error->message;
 }
 
+TEST(analysis_sequence_run, names_the_compression_capacity_when_the_load_is_beyond_it) {
+    const section_input compressed{100000, 35, 1.1, 500, 350, 700, 50, 50, 40, {1473, 402}};
+    const compression_capacity_result capacity = compression_capacity(compressed);
+    ASSERT_FALSE(capacity.error.has_value());
+    char capacity_text[32];
+    std::snprintf(capacity_text, sizeof capacity_text, "%.6g", capacity.force);
+    const analysis_result r = analyse(compressed);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->code, error_code::no_equilibrium);
+    // The reason before the search's details; the first line and the code as before.
+    EXPECT_EQ(r.error->message.rfind("no equilibrium: the axial load cannot be balanced at the ", 0), 0u);
+    EXPECT_NE(r.error->message.find(std::string(": the compression of 100000 kN is beyond what the "
+                                                "section carries in compression, ") +
+                                    capacity_text + " kN (no balance after"),
+              std::string::npos)
+        << r.error->message;
+    // With material settings the capacity is the one of the model the settings form.
+    analysis_options softer;
+    softer.materials.peak_strain = 0.003;
+    const analysis_result s = analyse(compressed, softer);
+    ASSERT_TRUE(s.error.has_value());
+    EXPECT_NE(s.error->message.find("beyond what the section carries in compression"),
+              std::string::npos)
+        << s.error->message;
+}
+
 TEST(analysis_sequence_run, follows_a_tension_up_to_the_steel_capacity_with_rising_curvatures) {
     // The steel of the beam carries 937.5 kN in tension. Under a modest tension the section
     // cracks at a positive curvature; under one that the uncracked section cannot carry

@@ -54,6 +54,21 @@ TEST(derived_quantities, the_crack_limit_load_is_the_largest_that_cracks) {
     EXPECT_EQ(above.cracking->kind, cracking_kind::load_above_crack_limit);
 }
 
+// The model's own capacity: the library's compression_capacity to the bit, and a load just
+// beyond it is refused by the analysis with that capacity named.
+TEST(derived_quantities, give_the_models_compression_capacity) {
+    const derived_quantities q = derived_quantities_of(column(0));
+    ASSERT_FALSE(q.error);
+    const compression_capacity_result capacity = compression_capacity(column(0));
+    ASSERT_FALSE(capacity.error);
+    EXPECT_EQ(q.compression_capacity, capacity.force);
+    const analysis_result beyond = analyse(column(q.compression_capacity * 1.001));
+    ASSERT_TRUE(beyond.error);
+    EXPECT_NE(beyond.error->message.find("beyond what the section carries in compression"),
+              std::string::npos)
+        << beyond.error->message;
+}
+
 TEST(derived_quantities, follow_the_material_settings) {
     material_settings m;
     m.steel_modulus = 200000;

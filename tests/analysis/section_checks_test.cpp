@@ -92,6 +92,30 @@ TEST(check_section, gives_each_warning_on_a_section_made_to_provoke_it) {
     }
 }
 
+// "Cannot carry it" is said from the model's own capacity, which an analysis agrees with:
+// between the code's squash load and the capacity nothing is said, and beyond it the
+// analysis cannot balance the load either.
+TEST(check_section, says_cannot_carry_it_from_the_models_capacity) {
+    mphi::section_input s = beam();
+    const mphi::compression_capacity_result capacity = mphi::compression_capacity(s);
+    ASSERT_FALSE(capacity.error);
+    const double squash = mphi::squash_load(s);
+    ASSERT_GT(capacity.force, squash);
+    s.axial_load = (squash + capacity.force) / 2;
+    EXPECT_EQ(fields_of(mphi::check_section(s)), "");
+    s.axial_load = capacity.force * 1.01;
+    const auto warnings = mphi::check_section(s);
+    EXPECT_EQ(fields_of(warnings), "axial_load");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].message.find("the model's compression capacity"), std::string::npos);
+    EXPECT_NE(warnings[0].message.find("the code's squash load 0.85 fc b h + fy As is"), std::string::npos)
+        << warnings[0].message;
+    const mphi::analysis_result r = mphi::analyse(s);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->message.find("beyond what the section carries in compression"), std::string::npos)
+        << r.error->message;
+}
+
 // Just inside each limit of the unit checks nothing is said: they warn of units, not of
 // unusual sections.
 TEST(check_section, is_silent_just_inside_the_unit_limits) {

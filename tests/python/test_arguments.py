@@ -269,3 +269,54 @@ def test_a_hoop_value_that_is_not_finite_is_refused_naming_it(field, value):
         mphi.hoop_confinement(column, mphi.Hoops(**{**hoops, field: value}), [4, 2, 2, 4])
     assert refused.value.code == "F6701"
     assert refused.value.message.startswith(f"hoops.{field}:"), refused.value.message
+
+
+# Every field of a section as ±∞ or NaN: each door refuses it with F6700 naming the field,
+# the axial load included (an argument of the call, not of the section).
+SECTION_FIELDS = ["axial_load"] + [f for f in FIELDS if f != "bar_areas"] + ["bar_areas[0]",
+                                                                           "bar_areas[1]"]
+HOOPED = dict(width=450, height=450, fc=40, fy=460, cover_bottom=45, cover_top=45,
+              cover_side=30, bar_areas=[1257, 628, 628, 1257], confinement=1.3)
+
+
+def hooped_with(field, value):
+    """The hooped column with the field set, and the axial load of the call."""
+    fields = dict(HOOPED, bar_areas=list(HOOPED["bar_areas"]))
+    load = 500.0
+    if field == "axial_load":
+        load = value
+    elif field.startswith("bar_areas["):
+        fields["bar_areas"][int(field[10])] = value
+    else:
+        fields[field] = value
+    return mphi.Section(**fields), load
+
+
+def assert_not_finite(refused, field):
+    assert refused.value.code == "F6700"
+    assert refused.value.file_name == field
+    assert refused.value.message.startswith(field + " is "), refused.value.message
+
+
+@pytest.mark.parametrize("field", SECTION_FIELDS)
+@pytest.mark.parametrize("value", NOT_FINITE.values(), ids=NOT_FINITE.keys())
+def test_a_section_field_that_is_not_finite_is_refused_naming_it(field, value):
+    section, load = hooped_with(field, value)
+    with pytest.raises(mphi.InputError) as refused:
+        mphi.analyse(section, load)
+    assert_not_finite(refused, field)
+    with pytest.raises(mphi.InputError) as refused:
+        mphi.full_response(section, load)
+    assert_not_finite(refused, field)
+    warnings = mphi.check(section, load)
+    assert [w.field for w in warnings] == [field]
+    if field != "axial_load":
+        s = mphi.sweep(section, [0, 50], threads=2)
+        assert s.error.tolist() == ["F6700", "F6700"]
+        with pytest.raises(mphi.InputError) as refused:
+            mphi.derived_quantities(section)
+        assert_not_finite(refused, field)
+        hoops = mphi.Hoops(diameter=10, spacing=100, legs_x=4, legs_y=4, yield_strength=420)
+        with pytest.raises(mphi.InputError) as refused:
+            mphi.hoop_confinement(section, hoops, [4, 2, 2, 4])
+        assert_not_finite(refused, field)

@@ -50,10 +50,18 @@ def test_each_warning_on_a_section_made_to_provoke_it(name):
     assert str(warnings[0]) == f"{warnings[0].field}: {warnings[0].message}"
 
 
-def test_the_squash_load_warning_uses_the_sections_squash_load():
-    just_below, just_above = BEAM.squash_load * (1 - 1e-12), BEAM.squash_load * (1 + 1e-12)
+def test_the_compression_warning_uses_the_models_own_capacity():
+    # The model's capacity, not the code's 0.85 fc b h + fy As, so that check never says
+    # "cannot carry it" of a load that an analysis balances; the code value is quoted as such.
+    capacity = mphi._mphi.compression_capacity(BEAM._input(0.0))[0]
+    assert capacity > BEAM.squash_load
+    just_below, just_above = capacity * (1 - 1e-12), capacity * (1 + 1e-12)
     assert mphi.check(BEAM, just_below) == []
-    assert [w.field for w in mphi.check(BEAM, just_above)] == ["axial_load"]
+    assert mphi.check(BEAM, BEAM.squash_load * 1.01) == []
+    warnings = mphi.check(BEAM, just_above)
+    assert [w.field for w in warnings] == ["axial_load"]
+    assert f"compression capacity {capacity:.4g} kN" in warnings[0].message
+    assert "the code's squash load 0.85 fc b h + fy As" in warnings[0].message
     assert mphi.check(BEAM, -BEAM.tension_capacity) == []
 
 

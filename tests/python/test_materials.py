@@ -139,3 +139,4 @@ def test_derived_quantities_by_hand():
     assert d.modular_ratio == 205000 / ec
     assert d.gross_second_moment == 400 * 600 ** 3 / 12
     assert d.squash_load == pytest.approx((0.85 * 30 * 400 * 600 + 420 * 10 * math.pi * 100) / 1000)
+    assert d.compression_capacity == mphi._mphi.compression_capacity(COLUMN._input(0.0))[0]

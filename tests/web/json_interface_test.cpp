@@ -3,6 +3,9 @@
 // body it cannot take is refused naming the field; a sweep is each load's analysis; no
 // more analyses run at once than there are slots.
 #include "server/json_interface.hpp"
+#include "server/full_response_json.hpp"
+#include "server/interaction_interface.hpp"
+#include "server/materials_interface.hpp"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +281,51 @@ TEST(json_interface, runs_no_more_analyses_at_once_than_it_has_slots) {
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(done, 8);
     EXPECT_EQ(most, 2);
+}
+
+// The requests that carry a section inside their body (derived quantities, confinement from
+// the hoops, the full response, the interaction diagram): JSON has no infinity or NaN, so
+// the nearest a client comes is the word as a string, refused by the field's name before
+// the library sees it; the load too where the request takes one.
+TEST(json_interface, the_nested_sections_refuse_a_field_that_is_no_finite_number) {
+    const mphi::section_input beam =
+        *mphi::read_input(MPHI_EXAMPLES "/beam-350x700/input_2.txt").section;
+    const json hoops = {{"diameter", 10}, {"spacing", 100}, {"legs_x", 2}, {"legs_y", 2},
+                        {"yield_strength", 420}};
+    std::vector<std::string> fields = {"axial_load", "fc", "confinement", "fy", "width",
+                                       "height", "cover_bottom", "cover_top", "cover_side",
+                                       "bar_areas"};
+    for (const std::string& field : fields) {
+        for (const char* word : {"NaN", "Infinity", "-inf"}) {
+            SCOPED_TRACE(field + " = " + word);
+            json section = section_json(beam);
+            if (field == "bar_areas") {
+                section["bar_areas"][0] = word;
+            } else {
+                section[field] = word;
+            }
+            json without_load = section;
+            without_load.erase("axial_load");
+            std::vector<std::pair<const char*, mphi::web::reply>> replies = {
+                {"derived", mphi::web::derived_request(json{{"section", section}}.dump())},
+                {"confinement", mphi::web::confinement_request(
+                                    json{{"section", section}, {"hoops", hoops},
+                                         {"bars_per_row", std::vector<int>(beam.bar_areas.size(), 2)}}
+                                        .dump())},
+                {"full response", mphi::web::full_response_request(json{{"section", section}}.dump())},
+            };
+            if (field != "axial_load") {
+                replies.emplace_back("interaction", mphi::web::interaction_request(
+                                                        json{{"section", without_load}}.dump()));
+            }
+            for (const auto& [request, reply] : replies) {
+                SCOPED_TRACE(request);
+                EXPECT_EQ(reply.status, 400) << reply.body.dump();
+                const std::string named = reply.body.value("field", "");
+                EXPECT_NE(named.find(field), std::string::npos) << reply.body.dump();
+            }
+        }
+    }
 }
 
 }  // namespace

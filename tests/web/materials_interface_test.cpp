@@ -134,6 +134,7 @@ TEST(derived_request, gives_the_librarys_derived_quantities) {
         mphi::derived_quantities_of(column_input(), {}, mphi::confinement_source::hoops);
     EXPECT_EQ(r.body["balanced_load"].get<double>(), q.balanced_load);
     EXPECT_EQ(r.body["crack_limit_load"].get<double>(), q.crack_limit_load);
+    EXPECT_EQ(r.body["compression_capacity"].get<double>(), q.compression_capacity);
     EXPECT_EQ(r.body["transformed_second_moment"].get<double>(), q.transformed_second_moment);
     EXPECT_EQ(r.body["confinement_origin"], "hoops");
 }

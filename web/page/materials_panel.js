@@ -31,6 +31,7 @@ const derived_rows = [
   ['modular_ratio', 'n = Es/Ec', '–'], ['yield_strain', 'εy', '–'], ['peak_strain', 'εc0', '–'],
   ['gross_second_moment', 'Ig about mid-height', 'mm⁴'], ['transformed_second_moment', 'I with n·As', 'mm⁴'],
   ['squash_load', 'squash load 0.85·fc·b·h + fy·ΣAs', 'kN'], ['tension_capacity', 'tension capacity fy·ΣAs', 'kN'],
+  ['compression_capacity', 'compression capacity of the model', 'kN'],
   ['balanced_load', 'balanced load', 'kN'], ['crack_limit_load', 'crack-limit load', 'kN'],
   ['confinement_ratio', 'K', '–'],
 ];

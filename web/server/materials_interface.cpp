@@ -147,6 +147,7 @@ json derived_json(const derived_quantities& q) {
               {"transformed_second_moment", q.transformed_second_moment},
               {"squash_load", q.squash_load},
               {"tension_capacity", q.tension_capacity},
+              {"compression_capacity", q.compression_capacity},
               {"balanced_load", q.balanced_load},
               {"crack_limit_load", q.crack_limit_load},
               {"confinement_ratio", q.confinement_ratio},

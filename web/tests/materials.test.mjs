@@ -90,6 +90,10 @@ test('a run with settings is the library\'s analysis with them, with the derived
   assert.equal(expected.body.cracking_kind, 'no_tension');
   const n = await page.$eval('#derived-table tr[data-derived="modular_ratio"] td', (td) => Number(td.textContent));
   assert.equal(n, expected.body.derived.modular_ratio);
+  // The model's compression capacity beside the code's squash load, as the library gives it.
+  const capacity = await page.$eval('#derived-table tr[data-derived="compression_capacity"] td', (td) => Number(td.textContent));
+  assert.equal(capacity, expected.body.derived.compression_capacity);
+  assert.ok(capacity > 0);
   const yield_moment = await page.$eval('#results-table tr[data-row="yield"] td[data-value="moment"]', (td) => td.textContent);
   const records = expected.body.output_txt.split('\r\n').map((r) => r.trim());
   assert.equal(yield_moment, `${records[2]} kN·m`);
