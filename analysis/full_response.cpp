@@ -89,6 +89,9 @@ double steel_strain_limit_of(const full_response_settings& settings) {
 
 std::optional<analysis_error> check_full_response_settings(const section_input& section,
                                                            const full_response_settings& s) {
+    // A section field that is not a finite number comes first: the settings are judged
+    // against strains formed from the section.
+    if (std::optional<analysis_error> refusal = non_finite_field(section)) return refusal;
     // The comparisons are written so that a NaN is refused.
     const analysis_scope scope;
     // The strains as the analysis holds them for these materials; where the section cannot

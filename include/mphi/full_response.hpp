@@ -46,6 +46,7 @@ double steel_strain_limit_of(const full_response_settings& settings);
 
 // F6701 naming the first refused setting, nothing when all are accepted. The hardening is
 // judged first (the steel limit depends on it), then the settings in their order above.
+// A section field that is not a finite number is refused before them (F6700 naming it).
 std::optional<analysis_error> check_full_response_settings(const section_input& section,
                                                            const full_response_settings& settings);
 
