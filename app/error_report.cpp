@@ -28,10 +28,16 @@ void write_to_standard_error(std::string_view text) {
 
 void report_close_failure(const file_fault& fault) {
     write_to_standard_error(
-        report_text('F', fault.number, "CLOSE", fault.file_name, fault.message).text());
+        report_text(fault.code, "CLOSE", fault.file_name, fault.message).text());
 }
 
 }  // namespace
+
+void runtime_error_report(error_code code, std::string_view operation,
+                          std::string_view file_name, std::string_view message) {
+    const error_code_entry& entry = entry_of(code);
+    runtime_error_report(entry.letter, entry.number, operation, file_name, message);
+}
 
 void runtime_error_report(char letter, int number, std::string_view operation,
                           std::string_view file_name, std::string_view message) {

@@ -2,10 +2,15 @@
 
 #include <string_view>
 
+#include "mphi/error_codes.hpp"
+
 namespace mphi {
 
 // Writes the report to standard error, closes every open file with its buffered records
 // and ends the process with exit status 1.
+[[noreturn]] void runtime_error_report(error_code code, std::string_view operation,
+                                       std::string_view file_name, std::string_view message);
+// The same by the code's letter and number.
 [[noreturn]] void runtime_error_report(char letter, int number, std::string_view operation,
                                        std::string_view file_name, std::string_view message);
 

@@ -12,8 +12,7 @@ namespace mphi {
 void stop_with_report(const analysis_error& error, const text_file& input) {
     const std::string& file_name =
         error.letter() == 'F' && error.file_name.empty() ? input.name : error.file_name;
-    runtime_error_report(error.letter(), error.number(), error.operation, file_name,
-                         error.message);
+    runtime_error_report(error.code, error.operation, file_name, error.message);
 }
 
 void run_full_response(const program_options& options, text_file& input,

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         const mphi::input_check check = mphi::check_input_file("input_2.txt");
         if (check.error) {
             const mphi::analysis_error& e = *check.error;
-            mphi::runtime_error_report(e.letter(), e.number(), e.operation, e.file_name, e.message);
+            mphi::runtime_error_report(e.code, e.operation, e.file_name, e.message);
         }
         std::fputs(check.text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? check.exit_status : 1;

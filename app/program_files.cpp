@@ -29,7 +29,7 @@ std::string_view trimmed(std::string_view name) {
 }
 
 [[noreturn]] void report(const file_fault& fault) {
-    runtime_error_report('F', fault.number, fault.operation, fault.file_name, fault.message);
+    runtime_error_report(fault.code, fault.operation, fault.file_name, fault.message);
 }
 
 // Passes bytes to the file, counting those that reach it; the system's error when it
@@ -310,7 +310,7 @@ bool read_number_record(text_file& file, double& target) {
         case read_result::kind::null_value: return false;
         case read_result::kind::fault: break;
     }
-    report({result.fault_number, "READ", file.name, result.message});
+    report({result.fault, "READ", file.name, result.message});
 }
 
 namespace {

@@ -21,8 +21,8 @@ std::string brief(double value) {
     return text;
 }
 
-analysis_error read_error(int number, std::string_view file_name, std::string message) {
-    return make_error(*error_code_of('F', number), std::move(message), std::string(file_name));
+analysis_error read_error(error_code code, std::string_view file_name, std::string message) {
+    return make_error(code, std::move(message), std::string(file_name));
 }
 
 class file_values : public value_source {
@@ -164,7 +164,7 @@ values_reading read_input_values(value_source& input, std::string_view file_name
         double& target = position < input_capacity ? list.values[position] : surplus;
         const read_result result = input.next_value();
         if (result.outcome == read_result::kind::fault) {
-            reading.error = read_error(result.fault_number, file_name, result.message);
+            reading.error = read_error(result.fault, file_name, result.message);
             return reading;
         }
         if (result.outcome == read_result::kind::value) target = result.value;
@@ -177,7 +177,7 @@ values_reading read_input_values(value_source& input, std::string_view file_name
             // A read consumes its record through the line end.
             list.records[position] = record;
         } else if (result.outcome == read_result::kind::value) {
-            reading.error = read_error(6600, file_name,
+            reading.error = read_error(error_code::too_many_numbers, file_name,
                                        "record " + std::to_string(input.next_record() - 1) +
                                            ": more than 20 numbers in the input file");
             return reading;
@@ -280,8 +280,8 @@ input_reading read_input(const std::string& path, const reading_options& options
     }
     if (file.handle < 0) {
         const file_fault fault = open_fault(errno, path);
-        return {std::nullopt, make_error(*error_code_of('F', fault.number), fault.message,
-                                         fault.file_name), {}, std::nullopt};
+        return {std::nullopt, make_error(fault.code, fault.message, fault.file_name), {},
+                std::nullopt};
     }
     // A pipe or a device has no length: it is read to its end.
     file.stream = !S_ISREG(status.st_mode);

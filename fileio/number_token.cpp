@@ -16,8 +16,8 @@ bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c =
 }  // namespace
 
 token_value convert_token(std::string_view token) {
-    constexpr int not_a_number = 6103;
-    constexpr int out_of_range = 6102;
+    constexpr error_code not_a_number = error_code::not_a_number;
+    constexpr error_code out_of_range = error_code::number_out_of_range;
 
     std::string normalised;
     normalised.reserve(token.size() + 2);
@@ -53,25 +53,25 @@ token_value convert_token(std::string_view token) {
     // flags here, and the result tells them apart.
     const double value = std::strtod(normalised.c_str(), nullptr);
     if (std::isinf(value)) return {out_of_range, 0.0};
-    return {0, value};
+    return {std::nullopt, value};
 }
 
-int repeat_count_error(std::string_view token) {
+std::optional<error_code> repeat_count_error(std::string_view token) {
     std::size_t i = 0;
     bool negative = false;
     if (i < token.size() && is_sign(token[i])) negative = token[i++] == '-';
     std::int64_t count = 0;
     bool beyond_range = false;
     for (; i < token.size(); ++i) {
-        if (!is_digit(token[i])) return 6101;
+        if (!is_digit(token[i])) return error_code::repeat_count_not_whole;
         if (!beyond_range) {
             count = count * 10 + (token[i] - '0');
             beyond_range = count > (negative ? 2147483648LL : 2147483647LL);
         }
     }
-    if (beyond_range) return 6100;
-    if (count == 0) return 6502;
-    return 0;
+    if (beyond_range) return error_code::repeat_count_too_large;
+    if (count == 0) return error_code::repeat_count_zero;
+    return std::nullopt;
 }
 
 }  // namespace mphi

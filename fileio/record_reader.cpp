@@ -44,15 +44,15 @@ public:
         }
     }
 
-    read_result fault(int number, std::string message) const {
+    read_result fault(error_code code, std::string message) const {
         read_result result;
         result.outcome = read_result::kind::fault;
-        result.fault_number = number;
+        result.fault = code;
         result.message = std::move(message);
         return result;
     }
 
-    read_result read_failure() const { return fault(6500, bytes_.failure_text()); }
+    read_result read_failure() const { return fault(error_code::read_failed, bytes_.failure_text()); }
 
 private:
     byte_stream& bytes_;
@@ -94,13 +94,15 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
         if (separator != 0) result.passed_over.push_back(static_cast<char>(separator));
         if (!token.empty()) {
             token_value converted = convert_token(token);
-            if (converted.number == 6103) {
-                return scan.fault(6103, record_label(value_record) + quoted_token(token) +
-                                            " is not a number");
+            if (converted.fault == error_code::not_a_number) {
+                return scan.fault(error_code::not_a_number, record_label(value_record) +
+                                                                quoted_token(token) +
+                                                                " is not a number");
             }
-            if (converted.number == 6102) {
-                return scan.fault(6102, record_label(value_record) + quoted_token(token) +
-                                            " is beyond the range of a double");
+            if (converted.fault == error_code::number_out_of_range) {
+                return scan.fault(error_code::number_out_of_range,
+                                  record_label(value_record) + quoted_token(token) +
+                                      " is beyond the range of a double");
             }
             result.outcome = read_result::kind::value;
             result.value = converted.value;
@@ -116,9 +118,10 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
         const int c = scan.take();
         if (c == byte_stream::read_failed) return scan.read_failure();
         if (c == byte_stream::end_of_data) {
-            return scan.fault(6501, "the input file ends after record " +
-                                        std::to_string(position.record - 1) +
-                                        " where a value is still sought");
+            return scan.fault(error_code::input_ends_early,
+                              "the input file ends after record " +
+                                  std::to_string(position.record - 1) +
+                                  " where a value is still sought");
         }
         if (c == cr || c == lf) {
             if (c == cr && !scan.skip_record()) return scan.read_failure();
@@ -136,35 +139,38 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
         if (c == ',' || c == '/') return complete(false, c);
         if (c == '*') {
             if (repeat_pending) {
-                return scan.fault(6503, record_label(value_record) +
-                                            "a second repeat count within one value");
+                return scan.fault(error_code::repeat_count_repeated,
+                                  record_label(value_record) +
+                                      "a second repeat count within one value");
             }
-            switch (repeat_count_error(token)) {
-                case 6101:
-                    return scan.fault(6101, record_label(value_record) + "repeat count " +
-                                                quoted_token(token) + " is not a whole number");
-                case 6100:
-                    return scan.fault(6100, record_label(value_record) + "repeat count " +
-                                                quoted_token(token) +
-                                                " is beyond the 32-bit integer range");
-                case 6502:
-                    return scan.fault(6502, record_label(value_record) + "repeat count " +
-                                                quoted_token(token + "*") + " is zero");
-                default: break;
+            if (const std::optional<error_code> count_fault = repeat_count_error(token)) {
+                const std::string head = record_label(value_record) + "repeat count ";
+                switch (*count_fault) {
+                    case error_code::repeat_count_not_whole:
+                        return scan.fault(*count_fault,
+                                          head + quoted_token(token) + " is not a whole number");
+                    case error_code::repeat_count_too_large:
+                        return scan.fault(*count_fault, head + quoted_token(token) +
+                                                            " is beyond the 32-bit integer range");
+                    default:  // repeat_count_zero
+                        return scan.fault(*count_fault, head + quoted_token(token + "*") + " is zero");
+                }
             }
             token.clear();
             repeat_pending = true;
             continue;
         }
         if ((c == '\'' || c == '"' || c == '(') && token.empty()) {
-            return scan.fault(6504, record_label(value_record) +
-                                        "quoted text or a parenthesised pair where a number "
-                                        "is expected");
+            return scan.fault(error_code::text_for_a_number,
+                              record_label(value_record) +
+                                  "quoted text or a parenthesised pair where a number "
+                                  "is expected");
         }
         if (token.size() == longest_token) {
-            return scan.fault(6103, record_label(value_record) + quoted_token(token) +
-                                        " is not a number (a token longer than " +
-                                        std::to_string(longest_token) + " bytes)");
+            return scan.fault(error_code::not_a_number,
+                              record_label(value_record) + quoted_token(token) +
+                                  " is not a number (a token longer than " +
+                                  std::to_string(longest_token) + " bytes)");
         }
         token += static_cast<char>(c);
     }

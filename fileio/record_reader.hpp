@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "mphi/error_codes.hpp"
+
 namespace mphi {
 
 // The bytes of an input file as the record reader takes them, one at a time.
@@ -29,8 +31,8 @@ struct read_result {
     enum class kind { value, null_value, fault };
     kind outcome = kind::null_value;
     double value = 0.0;
-    int fault_number = 0;  // the READ error number when outcome is fault
-    std::string message;   // one line for the error report
+    error_code fault = error_code::read_failed;  // the READ error when outcome is fault
+    std::string message;  // one line for the error report
     // For a value: its token as written, and what its record held after the token (the
     // separator that ended it first, without the line end; at most passed_over_kept bytes),
     // which the reading passes over.
@@ -48,7 +50,7 @@ inline constexpr std::size_t longest_token = 4096;
 // repeat count), converts it and consumes the rest of its record. A comma or slash with
 // nothing before it, or a repeat count followed by a blank, a comma or the record end,
 // gives the null value. A last record without a line end is read as if it had one. A
-// token (or repeat count) longer than longest_token is not a number (F6103).
+// token (or repeat count) longer than longest_token is not a number (not_a_number).
 read_result read_value(byte_stream& bytes, reader_position& position);
 
 // A token as it may appear in an error message: non-printable bytes as \xHH, long

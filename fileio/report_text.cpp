@@ -51,4 +51,10 @@ report_bytes report_text(char letter, int number, std::string_view operation,
     return out;
 }
 
+report_bytes report_text(error_code code, std::string_view operation, std::string_view file_name,
+                         std::string_view message) {
+    const error_code_entry& entry = entry_of(code);
+    return report_text(entry.letter, entry.number, operation, file_name, message);
+}
+
 }  // namespace mphi

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "mphi/error_codes.hpp"
+
 namespace mphi {
 
 // The bytes of one error report, composed without allocation so that a signal handler or
@@ -18,5 +20,9 @@ struct report_bytes {
 // file error or ": MATH" for an arithmetic one, then "- " and the message, all CR LF.
 report_bytes report_text(char letter, int number, std::string_view operation,
                          std::string_view file_name, std::string_view message);
+// The same with the code's letter and number (an operation of its own, such as CLOSE for a
+// WRITE fault met at closing, may stand in for the table's).
+report_bytes report_text(error_code code, std::string_view operation, std::string_view file_name,
+                         std::string_view message);
 
 }  // namespace mphi

@@ -42,7 +42,7 @@ std::string mom_curv_text(const analysis_result& result) {
 
 std::string report_text(const analysis_error& error) {
     return std::string(
-        report_text(error.letter(), error.number(), error.operation, error.file_name, error.message)
+        report_text(error.code, error.operation, error.file_name, error.message)
             .text());
 }
 

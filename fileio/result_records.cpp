@@ -36,12 +36,13 @@ result_records read_result_records(std::string_view bytes) {
         std::vector<double> values;
         for (const std::string_view token : record_tokens(line)) {
             const token_value converted = convert_token(token);
-            if (converted.number != 0) {
+            if (converted.fault) {
                 result.readable = false;
                 result.fault_record = record;
                 result.message = "record " + std::to_string(record) + ": " + quoted_token(token) +
-                                 (converted.number == 6102 ? " is beyond the range of a double"
-                                                           : " is not a number");
+                                 (converted.fault == error_code::number_out_of_range
+                                      ? " is beyond the range of a double"
+                                      : " is not a number");
                 return result;
             }
             values.push_back(converted.value);

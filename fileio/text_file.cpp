@@ -84,38 +84,38 @@ bool wait_until_readable(const text_file& file) {
 }
 
 file_fault open_fault(int system_error, std::string_view name) {
-    file_fault fault{0, "OPEN", std::string(name), ""};
+    file_fault fault{error_code::open_failed, "OPEN", std::string(name), ""};
     switch (system_error) {
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case ETXTBSY:
-            fault.number = 6414;
+            fault.code = error_code::access_refused;
             fault.message = "access refused for reading and writing, for reading and for writing";
             break;
         case EEXIST:
-            fault.number = 6415;
+            fault.code = error_code::created_meanwhile;
             fault.message = "the file came into being while it was being created";
             break;
         case ENOENT:
         case ENOTDIR:
-            fault.number = 6416;
+            fault.code = error_code::path_missing;
             fault.message = "the file's path does not exist";
             break;
         case EMFILE:
         case ENFILE:
-            fault.number = 6417;
+            fault.code = error_code::too_many_open_files;
             fault.message = "too many open files";
             break;
         case ENAMETOOLONG:
         case EINVAL:
         case ELOOP:
-            fault.number = 6412;
+            fault.code = error_code::file_name_invalid;
             fault.message = "the system rejects the file name or the request as invalid";
             break;
         default:
-            fault.number = 6400;
+            fault.code = error_code::open_failed;
             fault.message = "the file cannot be opened";
             break;
     }
@@ -124,12 +124,12 @@ file_fault open_fault(int system_error, std::string_view name) {
 }
 
 file_fault write_fault(int system_error, std::string_view name) {
-    file_fault fault{0, "WRITE", std::string(name), ""};
+    file_fault fault{error_code::write_refused, "WRITE", std::string(name), ""};
     if (system_error == ENOSPC || system_error == EDQUOT || system_error == EFBIG) {
-        fault.number = 6422;
+        fault.code = error_code::disk_full;
         fault.message = "no space left on the disk";
     } else {
-        fault.number = 6421;
+        fault.code = error_code::write_refused;
         fault.message = "the system refuses to write to the file";
     }
     fault.message += " (" + system_text(system_error) + ")";

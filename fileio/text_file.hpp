@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileio/record_reader.hpp"
+#include "mphi/error_codes.hpp"
 
 namespace mphi {
 
@@ -55,7 +56,7 @@ struct text_file {
 
 // A failed file operation, as the error report names it.
 struct file_fault {
-    int number = 0;
+    error_code code = error_code::open_failed;
     std::string operation;  // OPEN, READ, WRITE or CLOSE
     std::string file_name;
     std::string message;
@@ -73,7 +74,7 @@ bool at_end_of_input(text_file& file);
 // The next value, a null value or the READ fault, as a value.
 read_result read_next_value(text_file& file);
 
-// What a given system error means for a file operation: the error number and a line.
+// What a given system error means for a file operation: the error code and a line.
 file_fault open_fault(int system_error, std::string_view name);
 file_fault write_fault(int system_error, std::string_view name);
 

@@ -131,7 +131,7 @@ std::string input_text(const std::string& load, const std::vector<std::string>& 
 
 double parsed(const std::string& text) {
     const token_value t = convert_token(text);
-    EXPECT_EQ(t.number, 0) << text;
+    EXPECT_FALSE(t.fault) << text;
     return t.value;
 }
 

@@ -159,34 +159,52 @@ TEST_F(in_scratch_directory, opening_failures_carry_the_number_of_their_cause) {
     mphi::text_file* opened = nullptr;
     const auto missing_folder = mphi::try_open_text_file("no-such-folder/output.txt", opened);
     ASSERT_TRUE(missing_folder);
-    EXPECT_EQ(missing_folder->number, 6416);
+    EXPECT_EQ(missing_folder->code, mphi::error_code::path_missing);
     EXPECT_EQ(missing_folder->operation, "OPEN");
     EXPECT_EQ(missing_folder->file_name, "no-such-folder/output.txt");
 
     fs::create_directory(path("output.txt"));
     const auto folder = mphi::try_open_text_file("output.txt", opened);
     ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->number, 6414);
+    EXPECT_EQ(folder->code, mphi::error_code::access_refused);
 
     const auto too_long = mphi::try_open_text_file(std::string(300, 'n'), opened);
     ASSERT_TRUE(too_long);
-    EXPECT_EQ(too_long->number, 6412) << "a name of 259 characters is still too long for one path element";
+    EXPECT_EQ(too_long->code, mphi::error_code::file_name_invalid)
+        << "a name of 259 characters is still too long for one path element";
 }
 
-TEST(file_faults, map_system_errors_to_report_numbers) {
+TEST(file_faults, map_system_errors_to_error_codes) {
+    using code = mphi::error_code;
+    constexpr code refused = code::write_refused;
     struct mapping {
         int system_error;
-        int open_number;
-        int write_number;
+        code open;
+        code write;
     } cases[] = {
-        {EACCES, 6414, 6421}, {EROFS, 6414, 6421}, {EISDIR, 6414, 6421}, {EEXIST, 6415, 6421},
-        {ENOENT, 6416, 6421}, {ENOTDIR, 6416, 6421}, {EMFILE, 6417, 6421}, {ENFILE, 6417, 6421},
-        {ENAMETOOLONG, 6412, 6421}, {EINVAL, 6412, 6421}, {EBADF, 6400, 6421},
-        {ENOSPC, 6400, 6422}, {EDQUOT, 6400, 6422}, {EFBIG, 6400, 6422},
+        {EACCES, code::access_refused, refused},
+        {EROFS, code::access_refused, refused},
+        {EISDIR, code::access_refused, refused},
+        {EEXIST, code::created_meanwhile, refused},
+        {ENOENT, code::path_missing, refused},
+        {ENOTDIR, code::path_missing, refused},
+        {EMFILE, code::too_many_open_files, refused},
+        {ENFILE, code::too_many_open_files, refused},
+        {ENAMETOOLONG, code::file_name_invalid, refused},
+        {EINVAL, code::file_name_invalid, refused},
+        {EBADF, code::open_failed, refused},
+        {ENOSPC, code::open_failed, code::disk_full},
+        {EDQUOT, code::open_failed, code::disk_full},
+        {EFBIG, code::open_failed, code::disk_full},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mphi::open_fault(c.system_error, "f").number, c.open_number) << c.system_error;
-        EXPECT_EQ(mphi::write_fault(c.system_error, "f").number, c.write_number) << c.system_error;
+        const mphi::file_fault open = mphi::open_fault(c.system_error, "f");
+        const mphi::file_fault write = mphi::write_fault(c.system_error, "f");
+        EXPECT_EQ(open.code, c.open) << c.system_error;
+        EXPECT_EQ(write.code, c.write) << c.system_error;
+        // The report's operation is the code's.
+        EXPECT_EQ(open.operation, mphi::entry_of(open.code).operation) << c.system_error;
+        EXPECT_EQ(write.operation, mphi::entry_of(write.code).operation) << c.system_error;
     }
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 using kind = mphi::read_result::kind;
+using code = mphi::error_code;
 
 // Reads every value of the bytes the way the program reads its input: a read while bytes
 // remain, until none is left or a read fails.
@@ -40,7 +41,7 @@ struct record_case {
     const char* record;
     kind outcome;
     double value;   // for a value
-    int fault = 0;  // for a fault
+    code fault = code::read_failed;  // for a fault
 };
 
 void PrintTo(const record_case& c, std::ostream* out) {
@@ -56,7 +57,7 @@ TEST_P(record_table, gives_the_value_of_its_first_token) {
         EXPECT_EQ(got.value, GetParam().value);
     }
     if (got.outcome == kind::fault) {
-        EXPECT_EQ(got.fault_number, GetParam().fault);
+        EXPECT_EQ(got.fault, GetParam().fault);
     }
 }
 
@@ -71,17 +72,25 @@ INSTANTIATE_TEST_SUITE_P(
         record_case{"3* 7\n", kind::null_value, 0}, record_case{"3*,7\n", kind::null_value, 0},
         record_case{"5\r6\n", kind::value, 5}, record_case{"5", kind::value, 5},
         record_case{"\n\n  \n9\n", kind::value, 9}, record_case{"1e-999\n", kind::value, 0},
-        record_case{"0*7\n", kind::fault, 0, 6502}, record_case{"*7\n", kind::fault, 0, 6502},
-        record_case{"1.5*7\n", kind::fault, 0, 6101},
-        record_case{"3000000000*7\n", kind::fault, 0, 6100},
-        record_case{"3*4*5\n", kind::fault, 0, 6503}, record_case{"3**5\n", kind::fault, 0, 6503},
-        record_case{"1.5x\n", kind::fault, 0, 6103}, record_case{"abc\n", kind::fault, 0, 6103},
-        record_case{"T\n", kind::fault, 0, 6103}, record_case{"1e999\n", kind::fault, 0, 6102},
-        record_case{"'5'\n", kind::fault, 0, 6504}, record_case{"\"5\"\n", kind::fault, 0, 6504},
-        record_case{"(1,2)\n", kind::fault, 0, 6504}, record_case{"3*'a'\n", kind::fault, 0, 6504},
-        record_case{"5'\n", kind::fault, 0, 6103}, record_case{"\xEF\xBB\xBF" "5\n", kind::fault, 0, 6103},
-        record_case{"", kind::fault, 0, 6501}, record_case{"\n", kind::fault, 0, 6501},
-        record_case{"   ", kind::fault, 0, 6501}),
+        record_case{"0*7\n", kind::fault, 0, code::repeat_count_zero},
+        record_case{"*7\n", kind::fault, 0, code::repeat_count_zero},
+        record_case{"1.5*7\n", kind::fault, 0, code::repeat_count_not_whole},
+        record_case{"3000000000*7\n", kind::fault, 0, code::repeat_count_too_large},
+        record_case{"3*4*5\n", kind::fault, 0, code::repeat_count_repeated},
+        record_case{"3**5\n", kind::fault, 0, code::repeat_count_repeated},
+        record_case{"1.5x\n", kind::fault, 0, code::not_a_number},
+        record_case{"abc\n", kind::fault, 0, code::not_a_number},
+        record_case{"T\n", kind::fault, 0, code::not_a_number},
+        record_case{"1e999\n", kind::fault, 0, code::number_out_of_range},
+        record_case{"'5'\n", kind::fault, 0, code::text_for_a_number},
+        record_case{"\"5\"\n", kind::fault, 0, code::text_for_a_number},
+        record_case{"(1,2)\n", kind::fault, 0, code::text_for_a_number},
+        record_case{"3*'a'\n", kind::fault, 0, code::text_for_a_number},
+        record_case{"5'\n", kind::fault, 0, code::not_a_number},
+        record_case{"\xEF\xBB\xBF" "5\n", kind::fault, 0, code::not_a_number},
+        record_case{"", kind::fault, 0, code::input_ends_early},
+        record_case{"\n", kind::fault, 0, code::input_ends_early},
+        record_case{"   ", kind::fault, 0, code::input_ends_early}),
     [](const auto& info) { return mphi::testing::case_name(info.index, info.param.record); });
 
 TEST(record_reader, reads_lf_cr_lf_and_a_missing_last_line_end_alike) {
@@ -102,7 +111,7 @@ TEST(record_reader, passes_over_empty_records_between_values_but_not_after_the_l
 
     const reading trailing = read_all("1\n2\n\n");
     ASSERT_EQ(trailing.results.size(), 3u);
-    EXPECT_EQ(trailing.results[2].fault_number, 6501);
+    EXPECT_EQ(trailing.results[2].fault, code::input_ends_early);
     EXPECT_EQ(trailing.results[2].message, "the input file ends after record 3 where a value is still sought");
 }
 
@@ -124,7 +133,7 @@ TEST(record_reader, a_cr_ends_the_value_and_drops_the_rest_of_its_line) {
 
 TEST(record_reader, names_the_record_and_quotes_the_text_in_its_messages) {
     const reading got = read_all("100\n\n30\n1.5x\n");
-    ASSERT_EQ(got.results.back().fault_number, 6103);
+    ASSERT_EQ(got.results.back().fault, code::not_a_number);
     EXPECT_EQ(got.results.back().message, "record 4: \"1.5x\" is not a number");
 
     EXPECT_EQ(first_value("\xEF\xBB\xBF" "5\n").message, "record 1: \"\\xEF\\xBB\\xBF5\" is not a number");
@@ -172,7 +181,7 @@ TEST(record_reader, takes_a_token_of_4096_bytes_and_refuses_a_longer_one_at_its_
         mphi::reader_position position;
         const mphi::read_result got = mphi::read_value(stream, position);
         ASSERT_EQ(got.outcome, kind::fault) << c.taken;
-        EXPECT_EQ(got.fault_number, 6103) << c.taken;
+        EXPECT_EQ(got.fault, code::not_a_number) << c.taken;
         EXPECT_EQ(stream.taken, c.taken);
         const std::string shown = c.byte == '7' ? std::string(40, '7') : [] {
             std::string nul;
@@ -205,7 +214,7 @@ TEST(record_reader, reports_a_failed_read) {
         mphi::reader_position position;
         const mphi::read_result got = mphi::read_value(stream, position);
         EXPECT_EQ(got.outcome, kind::fault) << before;
-        EXPECT_EQ(got.fault_number, 6500) << before;
+        EXPECT_EQ(got.fault, code::read_failed) << before;
     }
 }
 

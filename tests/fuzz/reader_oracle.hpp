@@ -18,6 +18,7 @@
 
 #include "fileio/number_token.hpp"
 #include "fileio/record_reader.hpp"
+#include "mphi/error_codes.hpp"
 
 namespace mphi::fuzz {
 
@@ -232,21 +233,30 @@ inline int model_repeat_count(std::string_view t) {
     return 0;
 }
 
+// The model names a fault by the number its report shows, 0 for none; the reader by its
+// code, whose number counts only for an F error (an M code is never the reader's).
+inline int f_number(std::optional<error_code> code) {
+    if (!code) return 0;
+    const error_code_entry& e = entry_of(*code);
+    return e.letter == 'F' ? e.number : -1;
+}
+
 // Compares convert_token's outcome with the model of the token.
 inline std::string check_conversion(std::string_view token, const token_value& got) {
     const std::optional<decimal_value> d = token_decimal(token);
+    const int number = f_number(got.fault);
     if (!d) {
-        return got.number == 6103 ? std::string{}
-                                  : "convert_token gave " + std::to_string(got.number) +
-                                        " for a token that is not a number";
+        return number == 6103 ? std::string{}
+                              : "convert_token gave " + std::to_string(number) +
+                                    " for a token that is not a number";
     }
     if (rounds_beyond_range(*d)) {
-        return got.number == 6102 ? std::string{}
-                                  : "convert_token gave " + std::to_string(got.number) +
-                                        " for a token beyond the range of a double";
+        return number == 6102 ? std::string{}
+                              : "convert_token gave " + std::to_string(number) +
+                                    " for a token beyond the range of a double";
     }
-    if (got.number != 0) {
-        return "convert_token gave " + std::to_string(got.number) + " for a valid number";
+    if (number != 0) {
+        return "convert_token gave " + std::to_string(number) + " for a valid number";
     }
     return check_rounding(*d, got.value);
 }
@@ -381,18 +391,19 @@ inline std::string check_reads(std::string_view file, std::size_t failing_byte =
         const std::string where = "read " + std::to_string(count + 1) + ": ";
         if (count == expected.size()) return where + "the model ended before this read";
         const model_step& want = expected[count++];
+        const int got_fault = got.outcome == read_result::kind::fault ? f_number(got.fault) : 0;
         if (got.outcome != want.outcome) {
             return where + "outcome " + std::to_string(static_cast<int>(got.outcome)) +
                    ", the model's " + std::to_string(static_cast<int>(want.outcome)) +
-                   " (fault " + std::to_string(got.fault_number) + " / " +
+                   " (fault " + std::to_string(got_fault) + " / " +
                    std::to_string(want.fault_number) + ")";
         }
         if (got.outcome == read_result::kind::fault) {
-            if (!is_read_error_number(got.fault_number)) {
-                return where + "fault " + std::to_string(got.fault_number) + " is no READ number";
+            if (!is_read_error_number(got_fault)) {
+                return where + "fault " + std::to_string(got_fault) + " is no READ number";
             }
-            if (got.fault_number != want.fault_number) {
-                return where + "fault " + std::to_string(got.fault_number) + ", the model's " +
+            if (got_fault != want.fault_number) {
+                return where + "fault " + std::to_string(got_fault) + ", the model's " +
                        std::to_string(want.fault_number);
             }
             // The message becomes the one "- " line of the report.
@@ -422,7 +433,7 @@ inline std::string check_input(std::string_view bytes) {
     if (std::string finding = check_conversion(bytes, convert_token(bytes)); !finding.empty()) {
         return "token: " + finding;
     }
-    const int count_error = repeat_count_error(bytes);
+    const int count_error = f_number(repeat_count_error(bytes));
     if (count_error != model_repeat_count(bytes)) {
         return "repeat count: " + std::to_string(count_error) + ", the model's " +
                std::to_string(model_repeat_count(bytes));
