@@ -94,15 +94,12 @@ read_result read_value(byte_stream& bytes, reader_position& position) {
         if (separator != 0) result.passed_over.push_back(static_cast<char>(separator));
         if (!token.empty()) {
             token_value converted = convert_token(token);
-            if (converted.fault == error_code::not_a_number) {
-                return scan.fault(error_code::not_a_number, record_label(value_record) +
-                                                                quoted_token(token) +
-                                                                " is not a number");
-            }
-            if (converted.fault == error_code::number_out_of_range) {
-                return scan.fault(error_code::number_out_of_range,
+            if (converted.fault) {
+                const bool beyond = *converted.fault == error_code::number_out_of_range;
+                return scan.fault(*converted.fault,
                                   record_label(value_record) + quoted_token(token) +
-                                      " is beyond the range of a double");
+                                      (beyond ? " is beyond the range of a double"
+                                              : " is not a number"));
             }
             result.outcome = read_result::kind::value;
             result.value = converted.value;
