@@ -140,9 +140,9 @@ std::vector<std::string> full_response_summary_records(const full_response_resul
     std::vector<std::string> records;
     if (r.first_yield.yield) {
         const yield_result& y = *r.first_yield.yield;
-        records.push_back(point_line("first_yield", y.point) + ", governs " +
-                          (y.governs == yield_limit::bottom_bars_yield ? "bottom_bars_yield"
-                                                                       : "top_face_peak_strain"));
+        std::string line = point_line("first_yield", y.point) + ", governs ";
+        line += name_of(y.governs);
+        records.push_back(std::move(line));
     }
     if (!r.no_response_beyond_yield.empty()) {
         records.push_back("no response beyond yield: " + r.no_response_beyond_yield);

@@ -57,6 +57,13 @@ void bind_read_input(py::module_& module) {
     module.def("read_input", &read_input_interruptibly, py::arg("path"),
                "(section_input or None, analysis_error or None, notes, the F6601 of an unusable "
                "row count or None)");
+    module.def(
+        "input_file_text",
+        [](const section_input& section, bool with_notes) {
+            return input_file_text(section, with_notes ? input_text_notes::on_each_line : input_text_notes::none);
+        },
+        py::arg("section"), py::arg("with_notes") = false,
+        "the text of an input file that reads back to the section's doubles");
 }
 
 }  // namespace mphi::python

@@ -53,4 +53,17 @@ input_reading read_input(const std::string& path, const reading_options& options
 // The same reading of the file's bytes; file_name is the name the errors give the file.
 input_reading read_input_bytes(std::string_view bytes, std::string_view file_name);
 
+// Whether each line of an input file's text carries a note after its number.
+enum class input_text_notes { none, on_each_line };
+
+// The text of an input file of the section, the inverse of read_input_bytes: one number a
+// line in the file's order (axial load, the number fields, the number of bar rows, the bar
+// areas), each the shortest text that reads back to the same double (a whole number below
+// 1e15 without a point or exponent), so read_input_bytes gives every bit back. With notes,
+// the number is padded to 24 characters and a note follows ("fc in MPa"); the reader
+// ignores what follows a number on its line, and the notes hold no comma or slash, which
+// some readers take as the end of a record. The section's values must be finite and its
+// rows 1 to max_bar_rows; others are written all the same and the reader refuses them.
+std::string input_file_text(const section_input& section, input_text_notes notes = input_text_notes::none);
+
 }  // namespace mphi

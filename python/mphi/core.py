@@ -171,26 +171,12 @@ class Section:
         if self._row_count_error is not None or not 1 <= len(self.bar_areas) <= _mphi.max_bar_rows:
             raise ValueError(f"a section of {len(self.bar_areas)} bar rows cannot be written: "
                              f"an input file holds 1 to {_mphi.max_bar_rows}")
-        m = len(self.bar_areas)
-        lines = [
-            (_number(axial_load, "axial_load"), "axial load in kN (compression positive)"),
-            (self.fc, "fc in MPa"),
-            (self.confinement, "K = confined strength over fc"),
-            (self.fy, "fy in MPa"),
-            (self.width, "width b in mm"),
-            (self.height, "height h in mm"),
-            (self.cover_bottom, "bottom cover in mm"),
-            (self.cover_top, "top cover in mm"),
-            (self.cover_side, "side cover in mm"),
-            (float(m), "number of bar rows"),
-        ]
-        for i, area in enumerate(self.bar_areas):
-            where = (" (both faces)" if m == 1 else " (bottom)" if i == 0
-                     else " (top)" if i == m - 1 else "")
-            lines.append((area, f"area of bar row {i + 1}{where} in mm2"))
-        # The reader ignores what follows a number on its line; the notes hold no comma or
-        # slash all the same, which some readers take as the end of a record.
-        return "".join(f"{_text(v):<24} {note}\n" for v, note in lines)
+        raw = self._input(axial_load)
+        for value in [raw.axial_load, raw.fc, raw.confinement, raw.fy, raw.width, raw.height, raw.cover_bottom,
+                      raw.cover_top, raw.cover_side, *raw.bar_areas]:
+            if not math.isfinite(value):
+                raise ValueError(f"{value} cannot be written to an input file")
+        return _mphi.input_file_text(raw, with_notes=True)
 
     def __repr__(self):
         head = (f"Section(width={_brief(self.width)} mm, height={_brief(self.height)} mm, "

@@ -41,6 +41,10 @@ TEST_P(example_run, writes_the_plain_files_unchanged_and_the_response_beside_the
     ASSERT_TRUE(fs::exists(dir.path() / "full_response.csv"));
     const std::string summary = read_file(dir.path() / "full_response.txt");
     EXPECT_EQ(summary.rfind("first_yield curvature ", 0), 0u) << summary;
+    // What governed first yield is named as everywhere else: the example beam yields in its
+    // bottom bars, the two columns at the top face.
+    const std::string governs = GetParam() == "beam-350x700" ? "steel" : "concrete";
+    EXPECT_NE(summary.find(", governs " + governs + "\r\nnominal "), std::string::npos) << summary;
     EXPECT_NE(summary.find("\r\nultimate curvature "), std::string::npos) << summary;
     EXPECT_NE(summary.find("\r\nsettings: spalling_strain 0.006, concrete_ultimate_strain 0.004, "
                            "steel_strain_limit 0.06, strength_drop 0.8, no hardening\r\n"),
@@ -61,6 +65,33 @@ INSTANTIATE_TEST_SUITE_P(full_response, example_run,
                              }
                              return name;
                          });
+
+// Hardening to an absurd ultimate strength: the bar forces overflow once the bottom row
+// passes the onset, well beyond first yield.
+TEST(full_response_run, a_stop_beyond_yield_reports_it_with_the_first_yield_files_complete) {
+    const fs::path example = examples / "beam-350x700";
+    scratch_directory dir;
+    dir.write("input_2.txt", read_file(example / "input_2.txt"));
+    const program_run run = run_with(dir, {"--full", "--hardening-onset-strain", "0.008",
+                                           "--hardening-ultimate-strain", "0.1",
+                                           "--hardening-ultimate-strength", "1e308"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.standard_error, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
+    EXPECT_EQ(run.output, read_file(example / "output.txt"));
+    EXPECT_EQ(run.mom_curv, read_file(example / "mom_curv.txt"));
+    const std::string summary = read_file(dir.path() / "full_response.txt");
+    EXPECT_NE(summary.find("\r\nstopped beyond yield: M6104 floating-point error: overflow\r\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("\r\nultimate "), std::string::npos) << summary;
+    // The points up to the stop are kept, each line whole.
+    const std::string csv = read_file(dir.path() / "full_response.csv");
+    EXPECT_NE(csv.find(",first_yield\r\n"), std::string::npos);
+    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+    for (const char* partial : {".full_response.csv.partial", ".full_response.txt.partial"}) {
+        EXPECT_FALSE(fs::exists(dir.path() / partial)) << partial;
+    }
+}
 
 TEST(full_response_run, takes_the_settings_as_options) {
     scratch_directory dir;

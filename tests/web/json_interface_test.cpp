@@ -122,7 +122,7 @@ TEST(json_interface, writes_input_files_that_read_back_to_the_same_bits) {
     for (double value : values) {
         SCOPED_TRACE(value);
         mphi::section_input s{value, value, value, value, value, value, value, value, value, {value, value, value}};
-        expect_same_bits(read_back(mphi::web::input_text(s)), s);
+        expect_same_bits(read_back(mphi::input_file_text(s)), s);
     }
 }
 

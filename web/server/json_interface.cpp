@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include <mphi/input_file.hpp>
 #include <mphi/result_files.hpp>
 
 #include "server/analysis_slots.hpp"
@@ -144,20 +145,6 @@ section_parse section_of_json(const json& body, bool needs_axial_load) {
     return {section, std::nullopt};
 }
 
-std::string input_text(const section_input& section) {
-    std::string text;
-    auto line = [&](double value) {
-        char digits[32];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        text.append(digits, end);
-        text += '\n';
-    };
-    for (const auto& field : number_fields) line(section.*field.second);
-    line(static_cast<double>(section.bar_areas.size()));
-    for (double area : section.bar_areas) line(area);
-    return text;
-}
-
 json problem_json(const request_problem& problem) {
     return {{"field", problem.field.empty() ? json() : json(problem.field)}, {"message", problem.message}};
 }
@@ -179,7 +166,7 @@ json analysis_json(const section_input& section, const analysis_result& result) 
     answer["output_records"] = output_records(result);
     answer["warnings"] = warnings_json(section);
     answer["bar_rows"] = bar_rows_json(section);
-    answer["input_txt"] = input_text(section);
+    answer["input_txt"] = input_file_text(section);
     answer["output_txt"] = output_text(result);
     answer["mom_curv_txt"] = mom_curv_text(result);
     return answer;

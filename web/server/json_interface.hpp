@@ -33,11 +33,6 @@ struct section_parse {
 // the loads), each a finite number, bar_areas 1 to 10 of them; other fields are refused.
 section_parse section_of_json(const nlohmann::json& body, bool needs_axial_load = true);
 
-// The input file that gives the section back, one number a line as in the shipped
-// examples: every value in the fewest digits that the program reads back to the same
-// double.
-std::string input_text(const section_input& section);
-
 // The answer of an interface call: the HTTP status and the JSON body.
 struct reply {
     int status = 200;
