@@ -72,10 +72,15 @@ std::vector<std::string> full_response_csv_records(const full_response_result& r
                            value(p.ref_strain) + "," + value(p.top_strain) + "," +
                            value(p.ultimate_fibre_strain) + "," +
                            (p.neutral_axis_depth ? value(*p.neutral_axis_depth) : std::string());
+        // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "," + a temporary.
         for (std::size_t k = 0; k < p.bar_strains.size(); ++k) {
-            line += "," + value(p.bar_strains[k]) + "," + value(p.bar_stresses[k]);
+            line += ',';
+            line += value(p.bar_strains[k]);
+            line += ',';
+            line += value(p.bar_stresses[k]);
         }
-        line += "," + name_at(r, p, i);
+        line += ',';
+        line += name_at(r, p, i);
         records.push_back(line);
     }
     return records;
