@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layers of mphi as a fact of the tree: every include of the library and of its
 # adapters points down (or stays in its own layer), the public headers under include/mphi/
-# include nothing but each other and the standard library, and the Python module and the
-# server include only the public headers of the library.
+# include nothing but each other and the standard library, and the adapters built on the
+# installed library (the plot, the Python module, the server) include only its public
+# headers. The program (app/) is the one adapter that uses the internal headers.
 #
 #     tests/layers/check_includes.sh [SOURCE_DIR]
 #
@@ -69,7 +70,7 @@ while IFS= read -r file; do
                 [[ $header == mphi/* ]] ||
                     fault "$file" "$line" "$header" "a public header includes only public headers"
                 ;;
-            python | web)
+            plot | python | web)
                 [[ $header == mphi/* ]] || [ "$target" = "$own" ] ||
                     fault "$file" "$line" "$header" "the $own adapter uses only the public headers"
                 ;;
