@@ -39,6 +39,10 @@ expect pass plot/a.cpp '#include <mphi/input_file.hpp>'
 expect pass plot/a.cpp '#include "plot/curve_plot.hpp"'
 expect pass python/a.cpp '#include <mphi/mphi.hpp>'
 expect pass web/server/a.cpp '#include "server/json_body.hpp"'
+# The file runtime the programs share, under both of them.
+expect pass plot/a.cpp '#include "runtime/whole_file.hpp"'
+expect pass app/a.cpp '#include "runtime/whole_file.hpp"'
+expect pass runtime/a.cpp '#include "runtime/whole_file.hpp"'
 
 # Up the layers.
 expect fail section/a.cpp '#include "analysis/analysis.hpp"'
@@ -52,6 +56,9 @@ expect fail plot/a.cpp '#include "fileio/record_reader.hpp"'
 expect fail plot/a.cpp '#include "analysis/analysis.hpp"'
 expect fail python/a.cpp '#include "fileio/result_records.hpp"'
 expect fail web/server/a.cpp '#include "section/section_response.hpp"'
+expect fail runtime/a.cpp '#include "fileio/text_file.hpp"'
+expect fail fileio/a.cpp '#include "runtime/whole_file.hpp"'
+expect fail runtime/a.cpp '#include "app/error_report.hpp"'
 # One adapter on another, and a header that belongs to nothing.
 expect fail plot/a.cpp '#include "app/program_files.hpp"'
 expect fail app/a.cpp '#include "plot/curve_plot.hpp"'
