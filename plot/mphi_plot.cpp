@@ -52,8 +52,8 @@ file_read read_whole_file(const char* name) {
     return {bytes, ""};
 }
 
-// The folder holds either the old picture or the whole new one. Gives what went wrong, if
-// anything.
+// Writes the picture as a whole file (runtime/whole_file.hpp), so that the folder holds
+// either the old picture or the whole new one. Gives what went wrong, if anything.
 std::optional<std::string> write_picture(std::string_view svg) {
     const auto failure = mphi::write_whole_file(picture_name, svg);
     if (!failure) return std::nullopt;
