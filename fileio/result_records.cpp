@@ -2,6 +2,7 @@
 
 #include "fileio/number_token.hpp"
 #include "fileio/record_reader.hpp"
+#include "numerics/float_faults.hpp"
 
 namespace mphi {
 
@@ -21,6 +22,9 @@ std::vector<std::string_view> record_tokens(std::string_view record) {
 }
 
 result_records read_result_records(std::string_view bytes) {
+    // A token beyond the double range raises overflow as it is converted; the caller's
+    // floating-point environment stays as it was.
+    const analysis_scope scope;
     result_records result;
     long record = 0;
     std::size_t start = 0;

@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "fileio/number_text.hpp"
-#include "fileio/record_reader.hpp"
-#include "fileio/result_records.hpp"
+#include "mphi/input_file.hpp"
+#include "mphi/result_files.hpp"
 
 namespace mphi {
 namespace {
@@ -378,23 +377,12 @@ curve_reading read_curve(std::string_view output_bytes, std::string_view mom_cur
 }
 
 std::optional<double> axial_load_from_input(std::string_view input_bytes) {
-    constexpr std::size_t capacity = 20;
-    memory_bytes bytes(input_bytes);
-    reader_position position;
-    double load = 0.0;
-    std::size_t count = 0;
-    while (bytes.consumed() < input_bytes.size()) {
-        const read_result read = read_value(bytes, position);
-        if (read.outcome == read_result::kind::fault) return std::nullopt;
-        if (read.outcome == read_result::kind::value) {
-            if (count >= capacity) return std::nullopt;
-            if (count == 0) load = read.value;
-        }
-        ++count;
-    }
     // An empty input gives the analysis no load at all (nor a result to draw).
-    if (count == 0) return std::nullopt;
-    return load;
+    if (input_bytes.empty()) return std::nullopt;
+    // The file name only goes into errors, which are not shown.
+    const input_reading reading = read_input_bytes(input_bytes, "input_2.txt");
+    if (!reading.section) return std::nullopt;
+    return reading.section->axial_load;
 }
 
 axis_ticks round_axis(double smallest, double largest, double slack) {

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "plot/curve_plot.hpp"
+#include "runtime/whole_file.hpp"
 
 // mphi-plot: draws the moment-curvature curve of a finished mphi run. Reads "output.txt"
 // and "mom_curv.txt" (and "input_2.txt" for the axial load in the title) in the working
@@ -52,43 +52,18 @@ file_read read_whole_file(const char* name) {
     return {bytes, ""};
 }
 
-// Writes the picture beside its final name and renames it into place, so the folder holds
+// Writes the picture as a whole file (runtime/whole_file.hpp), so that the folder holds
 // either the old picture or the whole new one. Gives what went wrong, if anything.
 std::optional<std::string> write_picture(std::string_view svg) {
-    std::string temporary = std::string(".") + picture_name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return std::string("cannot create a file in this folder: ") + std::strerror(errno);
-    auto fail = [&](const char* what) {
-        const std::string reason = std::string(what) + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return reason;
-    };
-    // mkstemp makes the file private; the picture gets the permissions of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) return fail("cannot set its permissions");
-    std::size_t written = 0;
-    while (written < svg.size()) {
-        const ssize_t put = ::write(fd, svg.data() + written, svg.size() - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            if (put == 0) errno = ENOSPC;
-            return fail("cannot write it");
-        }
-        written += static_cast<std::size_t>(put);
+    const auto failure = mphi::write_whole_file(picture_name, svg);
+    if (!failure) return std::nullopt;
+    const char* what = "cannot write it";
+    switch (failure->at) {
+        case mphi::whole_file_failure::step::create: what = "cannot create a file in this folder"; break;
+        case mphi::whole_file_failure::step::write: what = "cannot write it"; break;
+        case mphi::whole_file_failure::step::put_in_place: what = "cannot put it in place"; break;
     }
-    if (::close(fd) != 0) {
-        const std::string reason = std::string("cannot write it: ") + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return reason;
-    }
-    if (::rename(temporary.c_str(), picture_name) != 0) {
-        const std::string reason = std::string("cannot put it in place: ") + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return reason;
-    }
-    return std::nullopt;
+    return std::string(what) + ": " + std::strerror(failure->error);
 }
 
 int fail(const std::string& message) {

@@ -155,6 +155,22 @@ const public_function public_functions[] = {
          r.curve = {{s.width, s.height, 0}, {s.axial_load, s.cover_side, 0}};
          return text_values(mphi::output_text(r) + mphi::mom_curv_text(r));
      }},
+    {"number_text and read_result_records", [](const auto& s) {
+         // Read back: a record that underflows and rounds, the section's numbers as the
+         // result files write them, then one beyond the double range, where the reading
+         // stops (a NaN or an infinity stops it earlier).
+         std::string bytes = "1e-999 -4.9e-325 0.1\r\n";
+         for (double v : {s.axial_load, s.fc, s.width, s.height, s.fy, s.cover_side}) {
+             bytes += " " + mphi::number_text(v) + "\r\n";
+         }
+         bytes += "1e999\r\n";
+         const mphi::result_records read = mphi::read_result_records(bytes);
+         std::vector<double> values = text_values(bytes + read.message);
+         for (const auto& record : read.records) values.insert(values.end(), record.begin(), record.end());
+         values.push_back(read.readable ? 1 : 0);
+         values.push_back(static_cast<double>(read.fault_record));
+         return values;
+     }},
 };
 
 // Makes the call in an environment a caller may have (all flags cleared, the rounding

@@ -2,7 +2,9 @@
 // holds the library's diagram of the section as its CSV text.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ mphi::testing::program_run run_with(const std::vector<std::string>& arguments,
     mphi::testing::run_options options;
     options.arguments = arguments;
     return mphi::testing::run_program_in(directory.path(), options);
+}
+
+std::set<std::string> names_in(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+    return names;
 }
 
 std::string expected_csv(const fs::path& input) {
@@ -41,7 +49,8 @@ TEST_P(interaction_option_on, writes_the_diagram_beside_the_two_files_which_keep
     EXPECT_EQ(run.mom_curv.value_or("-"), mphi::testing::read_file(example / "mom_curv.txt"));
     EXPECT_EQ(mphi::testing::read_file(directory.path() / "interaction.csv"),
               expected_csv(example / "input_2.txt"));
-    EXPECT_FALSE(fs::exists(directory.path() / ".interaction.csv.partial"));
+    EXPECT_EQ(names_in(directory.path()),
+              (std::set<std::string>{"input_2.txt", "output.txt", "mom_curv.txt", "interaction.csv"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(examples, interaction_option_on,
@@ -85,7 +94,29 @@ TEST(interaction_option, a_diagram_that_cannot_be_written_is_reported_as_a_write
         << run.standard_error;
     EXPECT_EQ(run.output.value_or("-"),
               mphi::testing::read_file(fs::path(MPHI_EXAMPLES) / "beam-350x700" / "output.txt"));
-    EXPECT_FALSE(fs::exists(directory.path() / ".interaction.csv.partial"));
+    EXPECT_EQ(names_in(directory.path()),
+              (std::set<std::string>{"input_2.txt", "output.txt", "mom_curv.txt", "interaction.csv"}));
+}
+
+// A diagram beyond the file-size limit, which the two result files stay below: a full
+// disk (F6422) for the diagram, the result files whole, no diagram and no partial file.
+TEST(interaction_option, a_diagram_beyond_the_file_size_limit_is_a_full_disk) {
+    mphi::testing::scratch_directory directory;
+    directory.write("input_2.txt",
+                    "50\r\n35\r\n1.1\r\n500\r\n350\r\n700\r\n50\r\n50\r\n40\r\n2\r\n1473\r\n402\r\n");
+    mphi::testing::run_options options;
+    options.arguments = {"--interaction"};
+    options.file_size_limit = 4096;
+    const auto run = mphi::testing::run_program_in(directory.path(), options);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("run-time error F6422: WRITE(interaction.csv)"), std::string::npos)
+        << run.standard_error;
+    EXPECT_EQ(run.output.value_or("-"),
+              mphi::testing::read_file(fs::path(MPHI_EXAMPLES) / "beam-350x700" / "output.txt"));
+    EXPECT_EQ(run.mom_curv.value_or("-"),
+              mphi::testing::read_file(fs::path(MPHI_EXAMPLES) / "beam-350x700" / "mom_curv.txt"));
+    EXPECT_EQ(names_in(directory.path()),
+              (std::set<std::string>{"input_2.txt", "output.txt", "mom_curv.txt"}));
 }
 
 // With --full the two options combine: the same two result files and full response as

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The layers of mphi as a fact of the tree: every include of the library and of its
 # adapters points down (or stays in its own layer), the public headers under include/mphi/
-# include nothing but each other and the standard library, and the Python module and the
-# server include only the public headers of the library.
+# include nothing but each other and the standard library, and the adapters built on the
+# installed library (the plot, the Python module, the server) include only its public
+# headers. The program (app/) is the one adapter that uses the internal headers; the file
+# runtime the programs share (runtime/) sits below the adapters and sees the public
+# headers only.
 #
 #     tests/layers/check_includes.sh [SOURCE_DIR]
 #
@@ -12,7 +15,7 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 cd "$root"
 
 # The rank of a layer, bottom up; the adapters share the top rank and include nothing of
-# each other.
+# each other. Below them, the file runtime that the programs share (runtime/).
 rank_of() {
     case "$1" in
         numerics) echo 0 ;;
@@ -22,7 +25,8 @@ rank_of() {
         solution) echo 3 ;;
         analysis | mphi/mphi.hpp | mphi/error_codes.hpp | mphi/interaction.hpp | mphi/parallel_runs.hpp | mphi/full_response.hpp) echo 4 ;;
         fileio | mphi/*) echo 5 ;;
-        app | plot | python | web) echo 6 ;;
+        runtime) echo 6 ;;
+        app | plot | python | web) echo 7 ;;
         *) echo "" ;;
     esac
 }
@@ -69,18 +73,18 @@ while IFS= read -r file; do
                 [[ $header == mphi/* ]] ||
                     fault "$file" "$line" "$header" "a public header includes only public headers"
                 ;;
-            python | web)
-                [[ $header == mphi/* ]] || [ "$target" = "$own" ] ||
-                    fault "$file" "$line" "$header" "the $own adapter uses only the public headers"
+            plot | python | runtime | web)
+                [[ $header == mphi/* ]] || [ "$target" = "$own" ] || [ "$target" = runtime ] ||
+                    fault "$file" "$line" "$header" "$own/ uses only the public headers (and runtime/)"
                 ;;
         esac
         if [ "$target_rank" -gt "$own_rank" ]; then
             fault "$file" "$line" "$header" "$own (layer $own_rank) is below $target (layer $target_rank)"
-        elif [ "$own_rank" -eq 6 ] && [ "$target_rank" -eq 6 ] && [ "$target" != "$own" ]; then
+        elif [ "$own_rank" -eq 7 ] && [ "$target_rank" -eq 7 ] && [ "$target" != "$own" ]; then
             fault "$file" "$line" "$header" "one adapter includes another"
         fi
     done < <(grep -n '#[[:space:]]*include' "$file" || true)
-done < <(find numerics materials section solution analysis fileio include app plot python web/server \
+done < <(find numerics materials section solution analysis fileio include runtime app plot python web/server \
               -type f \( -name '*.hpp' -o -name '*.cpp' \) | sort)
 
 if [ "$faults" -gt 0 ]; then

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -183,6 +184,22 @@ TEST(mphi_plot, leaves_nothing_behind_when_the_picture_cannot_be_written) {
         << blocked.run.standard_error;
     EXPECT_EQ(std::count(blocked.run.standard_error.begin(), blocked.run.standard_error.end(), '\n'), 1);
     EXPECT_EQ(blocked.names, (std::set<std::string>{"input_2.txt", "output.txt", "mom_curv.txt", "mom_curv.svg"}));
+
+    // The picture beyond the file-size limit (its signal ignored, as nohup may leave it):
+    // the write fails, the earlier picture stays, nothing else is left.
+    scratch_directory limited;
+    for (const auto& [name, bytes] : files) limited.write(name, bytes);
+    limited.write("mom_curv.svg", "an earlier picture");
+    mphi::testing::run_options options;
+    options.executable = MPHI_PLOT_EXECUTABLE;
+    options.file_size_limit = 4096;
+    options.ignored_signals = {SIGXFSZ};
+    const auto too_large = mphi::testing::run_program_in(limited.path(), options);
+    EXPECT_EQ(too_large.exit_status, 1);
+    EXPECT_EQ(too_large.standard_error, "mphi-plot: mom_curv.svg: cannot write it: File too large\n");
+    EXPECT_EQ(read_file(limited.path() / "mom_curv.svg"), "an earlier picture");
+    EXPECT_EQ(names_in(limited.path()),
+              (std::set<std::string>{"input_2.txt", "output.txt", "mom_curv.txt", "mom_curv.svg"}));
 
     const plot_run unreadable = run_plot(files, {}, [](const fs::path& dir) {
         fs::remove(dir / "output.txt");
