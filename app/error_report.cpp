@@ -35,15 +35,9 @@ void report_close_failure(const file_fault& fault) {
 
 void runtime_error_report(error_code code, std::string_view operation,
                           std::string_view file_name, std::string_view message) {
-    const error_code_entry& entry = entry_of(code);
-    runtime_error_report(entry.letter, entry.number, operation, file_name, message);
-}
-
-void runtime_error_report(char letter, int number, std::string_view operation,
-                          std::string_view file_name, std::string_view message) {
     // A signal from here on waits until the report is written and the files are closed.
     defer_interrupts();
-    write_to_standard_error(report_text(letter, number, operation, file_name, message).text());
+    write_to_standard_error(report_text(code, operation, file_name, message).text());
     end_run(1);
 }
 

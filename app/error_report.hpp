@@ -10,9 +10,6 @@ namespace mphi {
 // and ends the process with exit status 1.
 [[noreturn]] void runtime_error_report(error_code code, std::string_view operation,
                                        std::string_view file_name, std::string_view message);
-// The same by the code's letter and number.
-[[noreturn]] void runtime_error_report(char letter, int number, std::string_view operation,
-                                       std::string_view file_name, std::string_view message);
 
 // Closes every open file and ends the process with the given status. A write that fails
 // while the files are closed is reported (the CLOSE form) and turns a normal end into

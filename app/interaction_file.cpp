@@ -1,9 +1,9 @@
 #include "app/interaction_file.hpp"
 
-#include <cerrno>
 #include <string>
 
 #include "app/error_report.hpp"
+#include "fileio/text_file.hpp"
 #include "mphi/interaction.hpp"
 #include "mphi/interaction_csv.hpp"
 #include "runtime/whole_file.hpp"
@@ -21,10 +21,10 @@ void write_interaction_file(const section_input& section, const full_response_se
     const std::string text = interaction_csv_text(diagram);
     const auto failure = write_whole_file(interaction_file_name, text);
     if (failure) {
-        const bool full = failure->error == ENOSPC || failure->error == EFBIG;
-        const error_code_entry& e = entry_of(full ? error_code::disk_full : error_code::write_refused);
-        runtime_error_report(e.letter, e.number, e.operation, interaction_file_name,
-                             std::string(e.description));
+        // Reported as the result files' writes are: a full disk, a quota or the file-size
+        // limit is F6422, any other refusal F6421, with the system's own words.
+        const file_fault fault = write_fault(failure->error, interaction_file_name);
+        runtime_error_report(fault.code, fault.operation, fault.file_name, fault.message);
     }
 }
 
