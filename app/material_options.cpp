@@ -49,7 +49,7 @@ std::optional<std::string> confinement_rule_option(program_options& o, std::stri
     if (value == "surface") o.rule = confinement_rule::surface;
     else if (value == "minimum") o.rule = confinement_rule::minimum;
     else if (value == "mean") o.rule = confinement_rule::mean;
-    else return "\"" + std::string(value) + "\" is not surface, minimum or mean";
+    else return std::string(1, '"').append(value).append("\" is not surface, minimum or mean");
     return std::nullopt;
 }
 

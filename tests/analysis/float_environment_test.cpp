@@ -161,7 +161,7 @@ const public_function public_functions[] = {
          // stops (a NaN or an infinity stops it earlier).
          std::string bytes = "1e-999 -4.9e-325 0.1\r\n";
          for (double v : {s.axial_load, s.fc, s.width, s.height, s.fy, s.cover_side}) {
-             bytes += " " + mphi::number_text(v) + "\r\n";
+             bytes.append(" ").append(mphi::number_text(v)).append("\r\n");
          }
          bytes += "1e999\r\n";
          const mphi::result_records read = mphi::read_result_records(bytes);
