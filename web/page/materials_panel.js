@@ -36,7 +36,9 @@ const derived_rows = [
   ['confinement_ratio', 'K', '–'],
 ];
 
-const materials_state = { hoops_k: null };
+// K and the confined concrete's ultimate strain of the latest hoops computed, kept together:
+// a run to ultimate with that K ends the core at the hoops' εcu, as mphi --full does.
+const materials_state = { hoops_k: null, hoops_eps_cu: null };
 
 function labelled_input(prefix, field) {
   const box = element('div', { class: 'field' });
@@ -57,7 +59,10 @@ function build_materials_panel() {
   for (const field of hoop_fields) $(`#hoops-${field.name}`).addEventListener('input', () => draw_section());
   $('#hoops-bars').addEventListener('input', () => draw_section());
   $('#compute-k').addEventListener('click', compute_k);
-  $('#field-confinement').addEventListener('input', () => { materials_state.hoops_k = null; });
+  $('#field-confinement').addEventListener('input', () => {
+    materials_state.hoops_k = null;
+    materials_state.hoops_eps_cu = null;
+  });
 }
 
 // The settings as typed: the given numbers, tension off when asked; null when none is given.
@@ -119,7 +124,14 @@ async function compute_k() {
   const k = answer.body.chain.K;
   $('#field-confinement').value = String(k);
   materials_state.hoops_k = k;
+  materials_state.hoops_eps_cu = answer.body.chain.eps_cu;
   section_changed(false);
+}
+
+// The hoops' εcu when the section's K is the one they gave; null when K was typed.
+function hoops_ultimate_strain(section) {
+  const from_hoops = materials_state.hoops_k !== null && section.confinement === materials_state.hoops_k;
+  return from_hoops ? materials_state.hoops_eps_cu : null;
 }
 
 // The hoop legs over the section: the outer hoop around the core, and the inner legs

@@ -49,7 +49,7 @@ function draw_ultimate(reply) {
   line_chart($('#ultimate-chart'), series, { x_label: `curvature φ (${unit.label})`, y_label: 'moment M (kN·m)' });
 }
 
-function fill_ultimate_table(reply) {
+function fill_ultimate_table(reply, hoops_eps_cu) {
   const body = $('#ultimate-table tbody');
   body.replaceChildren();
   const add = (name, value, unit_text, note) => {
@@ -67,6 +67,7 @@ function fill_ultimate_table(reply) {
   add('equivalent yield curvature φy', ultimate_number(reply.equivalent_yield_curvature), '1/mm', 'φ1 · Mn / M1');
   add('effective stiffness EI', reply.effective_stiffness === null ? '–' : ultimate_number(reply.effective_stiffness / 1e9), 'kN·m²', 'M1 / φ1');
   add('curvature ductility μ', ultimate_number(reply.curvature_ductility, 4), '–', 'φu / φy');
+  if (hoops_eps_cu !== null) add('concrete ultimate strain εcu', String(hoops_eps_cu), '–', 'of the hoops that gave K');
   add('steps below the ultimate', String(reply.steps), '', reply.settings);
 }
 
@@ -80,7 +81,12 @@ async function run_to_ultimate() {
   try {
     // The settings the materials panel holds (materials_panel.js) go with it, as with a run.
     const materials = typeof material_settings === 'function' ? material_settings() : null;
-    const answer = await post('/api/full', materials ? { section, materials } : { section });
+    // With K from the hoops the core ends at their εcu, not at the 0.004 of plain concrete.
+    const eps_cu = typeof hoops_ultimate_strain === 'function' ? hoops_ultimate_strain(section) : null;
+    const body = { section };
+    if (materials) body.materials = materials;
+    if (eps_cu !== null) body.settings = { concrete_ultimate_strain: eps_cu };
+    const answer = await post('/api/full', body);
     if (serial !== ultimate_state.serial) return;
     if (answer.status !== 200) {
       note.textContent = answer.body.message;
@@ -91,7 +97,7 @@ async function run_to_ultimate() {
     $('#ultimate-panel').hidden = false;
     note.textContent = reply.error ? `stopped: ${reply.error.code} ${reply.error.message}` : '';
     draw_ultimate(reply);
-    fill_ultimate_table(reply);
+    fill_ultimate_table(reply, eps_cu);
     $('#download-full-csv').disabled = false;
   } catch (error) {
     note.textContent = `the server did not answer: ${error.message}`;

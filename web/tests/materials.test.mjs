@@ -109,3 +109,39 @@ test('the print summary names the settings of the run', async () => {
   await page.waitForFunction(() => !document.querySelector('#print-settings').hidden);
   assert.match(await page.$eval('#print-settings', (li) => li.textContent), /Ec = 30000/);
 });
+
+test('to ultimate with K from the hoops ends the core at the hoops\' εcu; a typed K at 0.004', async () => {
+  await open_page();
+  await page.fill('#hoops-spacing', '60');
+  const computed = page.waitForResponse((r) => r.url().endsWith('/api/confinement'));
+  await page.click('#compute-k');
+  const chain = (await (await computed).json()).chain;
+  await page.waitForSelector('#confinement-chain tr[data-chain="K"]');
+  await page.check('#to-ultimate');
+
+  let full = page.waitForResponse((r) => r.url().endsWith('/api/full'));
+  await page.click('#run');
+  let answer = await full;
+  const sent = JSON.parse(answer.request().postData());
+  assert.equal(sent.section.confinement, chain.K);
+  assert.deepEqual(sent.settings, { concrete_ultimate_strain: chain.eps_cu });
+  assert.ok(chain.eps_cu > 0.004);
+  const expected = await api('/api/full', { section: sent.section, settings: sent.settings });
+  const plain = await api('/api/full', { section: sent.section });
+  assert.equal((await answer.json()).csv, expected.body.csv);
+  assert.notEqual(expected.body.csv, plain.body.csv);
+  await page.waitForSelector('#ultimate-panel:not([hidden])');
+  const rows = await page.$$eval('#ultimate-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  assert.deepEqual(rows.find((c) => c[0] === 'concrete ultimate strain εcu'),
+    ['concrete ultimate strain εcu', String(chain.eps_cu), '–', 'of the hoops that gave K']);
+
+  // A K typed by hand has no hoops behind it: the plain concrete's εcu.
+  await page.fill('#field-confinement', '1.3');
+  full = page.waitForResponse((r) => r.url().endsWith('/api/full'));
+  await page.click('#run');
+  answer = await full;
+  assert.equal(JSON.parse(answer.request().postData()).settings, undefined);
+  await page.waitForFunction(() => ![...document.querySelectorAll('#ultimate-table th')]
+    .some((th) => th.textContent === 'concrete ultimate strain εcu'));
+  await page.uncheck('#to-ultimate');
+});
