@@ -225,7 +225,7 @@ std::string cracked_through_table() {
                   kn(r.steel_tension_capacity),
                   format("%g", run.cracking.moment / 1e6) + ", " + format("%g", run.cracking.curvature), first_three,
                   sci(run.yield.curvature), rise ? "yes" : "no",
-                  run.stopped_at ? "M" + std::to_string(run.stop_number) + " at the " + *run.stopped_at
+                  run.stopped_at ? std::string("M").append(std::to_string(run.stop_number)).append(" at the ").append(*run.stopped_at)
                                  : "complete"});
     }
     return t;

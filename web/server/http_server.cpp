@@ -269,8 +269,13 @@ private:
         probe_timer_.expires_after(server_.limits.probe_interval);
         probe_timer_.async_wait([self = shared_from_this()](error_code ec) {
             if (ec || !self->work_ || self->closed_) return;
-            // An HTTP/1.0 client need not take an interim answer.
-            if (self->version_ >= 11 && !self->writing_) {
+            // Only where the watch cannot tell: after the client's end of input (a client
+            // that closed its socket answers the probe with a reset; one that only
+            // half-closed takes it as the interim answer it is), or while a full buffer
+            // stops the watch. A client still sending is not probed: some (Node's fetch)
+            // refuse an interim answer they did not ask for. An HTTP/1.0 client need not
+            // take one at all.
+            if (self->version_ >= 11 && !self->writing_ && !self->watching_) {
                 self->writing_ = true;
                 asio::async_write(self->stream_.socket(), asio::buffer(continue_line.data(), continue_line.size()),
                                   [self](error_code ec, std::size_t) {

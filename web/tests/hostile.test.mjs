@@ -280,6 +280,27 @@ test('clients that leave mid-sweep: their analyses stop within a second', { time
   assert.equal((await exchange(post('/api/analyse', JSON.stringify(beam)))).answers[0].status, 200);
 });
 
+test('a client still connected gets no interim answer while it waits: Node\'s fetch takes the slow sweep\'s answer', { timeout: case_timeout }, async () => {
+  // fetch (undici) fails on a 100 Continue it did not ask for.
+  const started = Date.now();
+  const response = await fetch(`http://127.0.0.1:${port}/api/sweep`, { method: 'POST', body: slow_sweep });
+  const body = await response.json();
+  assert.equal(response.status, 200);
+  // Long enough for the server to have probed a waiting client (every 250 ms) before.
+  const took = Date.now() - started;
+  assert.ok(took > 300, `the sweep took only ${took} ms`);
+  assert.ok(body.rows.length > 0);
+  // The bytes on the wire: the final answer and nothing before it.
+  const socket = await connect();
+  let received = Buffer.alloc(0);
+  await new Promise((resolve) => {
+    socket.on('data', (c) => { received = Buffer.concat([received, c]); if (answers_in(received).length) resolve(); });
+    socket.write(post('/api/sweep', slow_sweep));
+  });
+  socket.destroy();
+  assert.match(received.toString('latin1'), /^HTTP\/1\.1 200 /);
+});
+
 test('SIGTERM stops the server with status 0 (a sanitizer report at exit would change it), its analyses cancelled', { timeout: case_timeout }, async () => {
   const socket = await connect();
   socket.on('error', () => {});
