@@ -15,6 +15,8 @@
 
 namespace {
 
+using mphi::testing::names_in;
+
 namespace fs = std::filesystem;
 
 mphi::testing::program_run run_with(const std::vector<std::string>& arguments,
@@ -22,12 +24,6 @@ mphi::testing::program_run run_with(const std::vector<std::string>& arguments,
     mphi::testing::run_options options;
     options.arguments = arguments;
     return mphi::testing::run_program_in(directory.path(), options);
-}
-
-std::set<std::string> names_in(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 std::string expected_csv(const fs::path& input) {

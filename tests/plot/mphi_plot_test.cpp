@@ -22,18 +22,14 @@ using mphi::testing::scratch_directory;
 
 namespace {
 
+using mphi::testing::names_in;
+
 std::map<std::string, std::string> example_files(const char* folder) {
     std::map<std::string, std::string> files;
     for (const char* name : {"input_2.txt", "output.txt", "mom_curv.txt"}) {
         files[name] = read_file(fs::path(MPHI_EXAMPLES) / folder / name);
     }
     return files;
-}
-
-std::set<std::string> names_in(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 struct plot_run {

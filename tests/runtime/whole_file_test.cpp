@@ -19,16 +19,12 @@
 
 namespace {
 
+using mphi::testing::names_in;
+
 namespace fs = std::filesystem;
 using mphi::testing::read_file;
 using mphi::testing::scratch_directory;
 using mphi::whole_file_failure;
-
-std::set<std::string> names_in(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 TEST(whole_file, its_partial_file_is_hidden_beside_it_and_names_the_process) {
     const std::string pid = std::to_string(::getpid());

@@ -45,6 +45,14 @@ std::string read_file(const std::filesystem::path& path) {
     return bytes.str();
 }
 
+std::set<std::string> names_in(const std::filesystem::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 namespace {
 
 std::optional<std::string> file_if_present(const std::filesystem::path& path) {

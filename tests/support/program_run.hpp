@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& path);
+// The names of the entries of a folder, hidden ones included: what a run left there.
+std::set<std::string> names_in(const std::filesystem::path& directory);
 
 // How the program is started beyond its working directory.
 struct run_options {
