@@ -59,21 +59,13 @@ def _outcome(raw, section, axial_load, materials=None):
     return AnalysisError(raw.error, result)
 
 
-def _text(value):
-    """A number as the input file writes it back exactly: a whole number without a point,
-    any other in the shortest form that reads back to the same double."""
-    if not math.isfinite(value):
-        raise ValueError(f"{value} cannot be written to an input file")
-    if value == 0 and math.copysign(1, value) < 0:
-        return "-0.0"
+def _brief(value):
+    """A value in full: every digit of the double, without a point when it is whole."""
+    if not math.isfinite(value) or (value == 0 and math.copysign(1, value) < 0):
+        return repr(value)
     if value.is_integer() and abs(value) < 1e15:
         return str(int(value))
     return repr(value)
-
-
-def _brief(value):
-    """A value in full: every digit of the double, without a point when it is whole."""
-    return _text(value) if math.isfinite(value) else repr(value)
 
 
 @dataclasses.dataclass(frozen=True, repr=False)
