@@ -15,9 +15,8 @@
 
 namespace {
 
-using mphi::testing::names_in;
-
 namespace fs = std::filesystem;
+using mphi::testing::names_in;
 
 mphi::testing::program_run run_with(const std::vector<std::string>& arguments,
                                     const mphi::testing::scratch_directory& directory) {

@@ -17,12 +17,11 @@
 #include "support/xml_document.hpp"
 
 namespace fs = std::filesystem;
+using mphi::testing::names_in;
 using mphi::testing::read_file;
 using mphi::testing::scratch_directory;
 
 namespace {
-
-using mphi::testing::names_in;
 
 std::map<std::string, std::string> example_files(const char* folder) {
     std::map<std::string, std::string> files;

@@ -19,9 +19,8 @@
 
 namespace {
 
-using mphi::testing::names_in;
-
 namespace fs = std::filesystem;
+using mphi::testing::names_in;
 using mphi::testing::read_file;
 using mphi::testing::scratch_directory;
 using mphi::whole_file_failure;
